@@ -1,0 +1,69 @@
+#include "heap_seam.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" void *__real_malloc(std::size_t size);
+extern "C" void __real_free(void *block);
+
+namespace {
+
+// Fixed storage: the recorder runs inside malloc, so it must not allocate.
+constexpr std::size_t capacity = 4096;
+HeapEvent events[capacity];
+std::size_t count;
+bool recording;
+long requests;
+long refuseAt;
+bool refused;
+
+void record(HeapEvent event)
+{
+    if (count == capacity) {
+        std::fputs("heap seam: too many events\n", stderr);
+        std::abort();
+    }
+    events[count++] = event;
+}
+
+} // namespace
+
+extern "C" void *__wrap_malloc(std::size_t size)
+{
+    if (!recording)
+        return __real_malloc(size);
+    void *block = nullptr;
+    if (++requests == refuseAt)
+        refused = true;
+    else
+        block = __real_malloc(size);
+    record({HeapEvent::Request, block, size});
+    return block;
+}
+
+extern "C" void __wrap_free(void *block)
+{
+    if (recording)
+        record({HeapEvent::Release, block, 0});
+    __real_free(block);
+}
+
+void seamStart(long refuse)
+{
+    count = 0;
+    requests = 0;
+    refuseAt = refuse;
+    refused = false;
+    recording = true;
+}
+
+std::vector<HeapEvent> seamStop()
+{
+    recording = false;
+    return std::vector<HeapEvent>(events, events + count);
+}
+
+bool seamRefused()
+{
+    return refused;
+}

@@ -1,0 +1,23 @@
+// A seam between the program and the heap, for tests linked with
+// -Wl,--wrap=malloc,--wrap=free: it records the program's own requests and
+// releases while a recording is open, and can refuse one request in it.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+struct HeapEvent {
+    enum Kind { Request, Release } kind;
+    const void *block; // what a request returned (null when refused), or what was freed
+    std::size_t size;  // bytes asked for; 0 for a release
+};
+
+// Opens a recording in which request number refuseAt (counted from 1) gets
+// null without reaching the heap; 0 refuses nothing.
+void seamStart(long refuseAt);
+
+// Closes the recording and returns its events in the order they happened.
+std::vector<HeapEvent> seamStop();
+
+// Whether the open or last recording refused a request.
+bool seamRefused();

@@ -1,0 +1,88 @@
+#!/bin/sh
+# Runs matice as a process and checks its output, its standard error and its
+# exit status, byte for byte.
+#
+# usage: program_test.sh lf|crlf CASE COMMAND...
+#   lf|crlf  the line end the platform's text-mode output writes
+#   COMMAND  runs the program, with any launcher first; for CASE refused it
+#            runs the test build that refuses the heap request numbered by
+#            its first argument.
+set -u
+
+eol=$1 case=$2
+shift 2
+n='\n'
+[ "$eol" = crlf ] && n='\r\n'
+
+dir=$(mktemp -d) || exit 1
+trap 'rm -rf "$dir"' EXIT
+{
+    printf "0 1 2 3 4 5 6 $n"
+    printf "10 11 12 13 14 15 16 $n"
+    printf "20 21 22 23 24 25 26 $n"
+    printf "30 31 32 33 34 35 36 $n"
+    printf "40 41 42 43 44 45 46 $n"
+} >"$dir/listing"
+printf 'Nedostatek pameti.' >"$dir/message"
+printf "Chyba zapisu.$n" >"$dir/write-error"
+: >"$dir/nothing"
+
+fail() {
+    echo "FAIL ($case): $*" >&2
+    exit 1
+}
+
+# expect STATUS STDOUT STDERR: the last run's status and streams
+expect() {
+    [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
+    if [ "$2" != - ]; then
+        cmp -s "$dir/out" "$dir/$2" || fail "standard output is not the $2: $(od -c "$dir/out" | head -n 8)"
+    fi
+    cmp -s "$dir/err" "$dir/$3" || fail "standard error is not the $3: $(cat "$dir/err")"
+}
+
+case $case in
+listing)
+    "$@" >"$dir/out" 2>"$dir/err"
+    status=$?
+    expect 0 listing nothing
+    ;;
+arguments)
+    "$@" -h --help 'two words' '' 42 >"$dir/out" 2>"$dir/err"
+    status=$?
+    expect 0 listing nothing
+    ;;
+stdin-closed)
+    "$@" <&- >"$dir/out" 2>"$dir/err"
+    status=$?
+    expect 0 listing nothing
+    ;;
+stdout-full)
+    "$@" >/dev/full 2>"$dir/err"
+    status=$?
+    expect 1 - write-error
+    ;;
+stdout-closed)
+    "$@" >&- 2>"$dir/err"
+    status=$?
+    expect 1 - write-error
+    ;;
+refused)
+    # Refuse request 1, 2, ... until a run refuses nothing.
+    i=1
+    while :; do
+        "$@" "$i" >"$dir/out" 2>"$dir/err"
+        status=$?
+        [ "$status" -eq 0 ] && break
+        case=refused-$i
+        expect 255 message nothing
+        [ "$i" -lt 100 ] || fail "the run never stopped asking"
+        i=$((i + 1))
+    done
+    [ "$i" -gt 1 ] || fail "no request was refused"
+    expect 0 listing nothing
+    ;;
+*)
+    fail "no such case"
+    ;;
+esac
