@@ -6,7 +6,8 @@
 extern "C" void *__real_malloc(std::size_t size);
 extern "C" void __real_free(void *block);
 
-namespace {
+namespace
+{
 
 // Fixed storage: the recorder runs inside malloc, so it must not allocate.
 constexpr std::size_t capacity = 4096;

@@ -31,7 +31,8 @@ void PrintTo(const HeapEvent &e, std::ostream *os)
         *os << "free(" << e.block << ")";
 }
 
-namespace {
+namespace
+{
 
 const std::string message = "Nedostatek pameti.";
 const std::string listing = "0 1 2 3 4 5 6 \n"
@@ -89,7 +90,8 @@ struct Observed {
 };
 
 // Runs calls through the seam and fails a test that ends with blocks still held.
-class Heap : public testing::Test {
+class Heap : public testing::Test
+{
   protected:
     template <typename Call> Observed observe(long refuseAt, Call call)
     {
