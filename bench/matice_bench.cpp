@@ -1,0 +1,178 @@
+// How the cost of matice's row-pointer matrix grows with its shape: the
+// program's own functions, beside the same fill of one contiguous block of
+// ints, which is kept here only as a baseline.
+
+#include "contiguous.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+void dealookujPamet(int **matice, int r);
+int **alookujPamet(int r, int s);
+void napln(int **matice, int r, int s);
+void vypis(int **matice, int r, int s);
+
+namespace
+{
+
+int rows(const benchmark::State &state)
+{
+    return static_cast<int>(state.range(0));
+}
+
+int columns(const benchmark::State &state)
+{
+    return static_cast<int>(state.range(1));
+}
+
+// Reports elements per second, and the element count to fit complexity over.
+void countElements(benchmark::State &state)
+{
+    const std::int64_t n = state.range(0) * state.range(1);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * n);
+    state.SetComplexityN(n);
+}
+
+void rowPointerAllocFillRelease(benchmark::State &state)
+{
+    const int r = rows(state), s = columns(state);
+    for (auto _ : state) {
+        int **matice = alookujPamet(r, s);
+        if (matice == nullptr) {
+            state.SkipWithError("the heap refused the matrix");
+            break;
+        }
+        napln(matice, r, s);
+        benchmark::ClobberMemory();
+        dealookujPamet(matice, r);
+    }
+    countElements(state);
+}
+
+void contiguousAllocFillRelease(benchmark::State &state)
+{
+    const int r = rows(state), s = columns(state);
+    for (auto _ : state) {
+        int *block = contiguousAlloc(r, s);
+        if (block == nullptr) {
+            state.SkipWithError("the heap refused the block");
+            break;
+        }
+        benchmark::DoNotOptimize(block);
+        contiguousFill(block, r, s);
+        benchmark::ClobberMemory();
+        std::free(block);
+    }
+    countElements(state);
+}
+
+void rowPointerFill(benchmark::State &state)
+{
+    const int r = rows(state), s = columns(state);
+    int **matice = alookujPamet(r, s);
+    if (matice == nullptr) {
+        state.SkipWithError("the heap refused the matrix");
+        return;
+    }
+    for (auto _ : state) {
+        napln(matice, r, s);
+        benchmark::ClobberMemory();
+    }
+    dealookujPamet(matice, r);
+    countElements(state);
+}
+
+void contiguousFillOnly(benchmark::State &state)
+{
+    const int r = rows(state), s = columns(state);
+    int *block = contiguousAlloc(r, s);
+    if (block == nullptr) {
+        state.SkipWithError("the heap refused the block");
+        return;
+    }
+    benchmark::DoNotOptimize(block);
+    for (auto _ : state) {
+        contiguousFill(block, r, s);
+        benchmark::ClobberMemory();
+    }
+    std::free(block);
+    countElements(state);
+}
+
+// Prints with standard output on /dev/null, fully buffered as it is when the
+// program writes to a file or a pipe (main sets that up).
+void rowPointerPrint(benchmark::State &state)
+{
+    const int r = rows(state), s = columns(state);
+    int **matice = alookujPamet(r, s);
+    const int sink = open("/dev/null", O_WRONLY);
+    std::fflush(stdout);
+    const int report = dup(STDOUT_FILENO);
+    if (matice == nullptr || sink < 0 || report < 0 || dup2(sink, STDOUT_FILENO) < 0) {
+        state.SkipWithError("could not set up the matrix or /dev/null");
+    } else {
+        napln(matice, r, s);
+        for (auto _ : state)
+            vypis(matice, r, s);
+        std::fflush(stdout);
+        dup2(report, STDOUT_FILENO);
+    }
+    if (report >= 0)
+        close(report);
+    if (sink >= 0)
+        close(sink);
+    if (matice != nullptr)
+        dealookujPamet(matice, r);
+    countElements(state);
+}
+
+// Shapes from the program's own up to a million elements, for the complexity
+// fit; the skewed ones, with as many elements as the largest, show the price
+// of one heap request per row.
+const std::pair<int, int> growing[] = {{5, 7},     {10, 10},   {32, 32},
+                                       {100, 100}, {316, 316}, {1000, 1000}};
+const std::pair<int, int> skewed[] = {{10, 100000}, {100000, 10}};
+
+void add(const std::string &name, void (*run)(benchmark::State &))
+{
+    benchmark::internal::Benchmark *grow =
+        benchmark::RegisterBenchmark((name + "/growing").c_str(), run);
+    for (const auto &shape : growing)
+        grow->Args({shape.first, shape.second});
+    grow->ArgNames({"r", "s"})->Complexity();
+
+    benchmark::internal::Benchmark *skew =
+        benchmark::RegisterBenchmark((name + "/skewed").c_str(), run);
+    for (const auto &shape : skewed)
+        skew->Args({shape.first, shape.second});
+    skew->ArgNames({"r", "s"});
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Before any output: the report shares standard output with vypis.
+    std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+
+    add("rowpointer_alloc_fill_release", rowPointerAllocFillRelease);
+    add("contiguous_alloc_fill_release", contiguousAllocFillRelease);
+    add("rowpointer_fill", rowPointerFill);
+    add("contiguous_fill", contiguousFillOnly);
+    add("rowpointer_print", rowPointerPrint);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
