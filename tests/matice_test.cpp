@@ -112,6 +112,18 @@ class Heap : public testing::Test
         return seen;
     }
 
+    // alookujPamet(r, s) must refuse at once: the message, no request, null.
+    void expectRefusedUpFront(int r, int s)
+    {
+        SCOPED_TRACE(testing::Message() << r << " x " << s);
+        int **matice = notSet;
+        Observed seen = observe(0, [&] { matice = alookujPamet(r, s); });
+        EXPECT_EQ(matice, nullptr);
+        EXPECT_EQ(seen.out, message);
+        EXPECT_EQ(seen.err, "");
+        EXPECT_TRUE(seen.heap.empty());
+    }
+
     void TearDown() override
     {
         EXPECT_EQ(live, 0) << "blocks obtained in this test and never given back";
@@ -192,14 +204,8 @@ TEST_F(Heap, ReleaseOfNoRowsFreesOnlyTheArray)
 TEST_F(Heap, CountsThatCannotBeRequestedAreRefusedBeforeAnyRequest)
 {
     const int counts[][2] = {{-1, 7}, {5, -1}, {-1, 0}, {0, -1}, {INT_MIN, INT_MIN}};
-    for (const auto &count : counts) {
-        SCOPED_TRACE(testing::Message() << count[0] << " x " << count[1]);
-        int **matice = notSet;
-        Observed seen = observe(0, [&] { matice = alookujPamet(count[0], count[1]); });
-        EXPECT_EQ(matice, nullptr);
-        EXPECT_EQ(seen.out, message);
-        EXPECT_TRUE(seen.heap.empty());
-    }
+    for (const auto &count : counts)
+        expectRefusedUpFront(count[0], count[1]);
 }
 
 TEST_F(Heap, ByteSizesPastTheSizeTypeAreRefusedBeforeAnyRequest)
@@ -213,14 +219,8 @@ TEST_F(Heap, ByteSizesPastTheSizeTypeAreRefusedBeforeAnyRequest)
     // columns + 1 ints wrap to a 4-byte block: the case that would let napln
     // write far past the row.
     const int counts[][2] = {{rows, 1}, {1, columns}, {1, columns + 1}, {1, INT_MAX}};
-    for (const auto &count : counts) {
-        SCOPED_TRACE(testing::Message() << count[0] << " x " << count[1]);
-        int **matice = notSet;
-        Observed seen = observe(0, [&] { matice = alookujPamet(count[0], count[1]); });
-        EXPECT_EQ(matice, nullptr);
-        EXPECT_EQ(seen.out, message);
-        EXPECT_TRUE(seen.heap.empty());
-    }
+    for (const auto &count : counts)
+        expectRefusedUpFront(count[0], count[1]);
 }
 
 // Refuses request 1, 2, ... of a whole run until a run refuses nothing.
