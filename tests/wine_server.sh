@@ -1,5 +1,5 @@
 #!/bin/sh
-# usage: wine-server.sh start|stop
+# usage: wine_server.sh start|stop
 # Starts or ends a persistent wineserver for the prefix in WINEPREFIX. With
 # one running, and its output kept off the test runner's pipes, a program run
 # under Wine neither starts a server of its own nor waits for it to linger.
