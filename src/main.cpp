@@ -69,6 +69,8 @@ void vypis(int **matice, int r, int s)
     }
 }
 
+// Runs the one job; arguments are ignored. Returns 0, -1 when the heap refused
+// a request, 1 when the listing could not be written.
 int main(int, char *[])
 {
     int a = 5;
