@@ -17,14 +17,17 @@ bool recording;
 long requests;
 long refuseAt;
 bool refused;
+std::FILE *watched;
 
-void record(HeapEvent event)
+// Notes where the watched stream stands; ftell counts what is still in its
+// buffer, so nothing is flushed and the program's writes stay as they were.
+void record(HeapEvent::Kind kind, const void *block, std::size_t size)
 {
     if (count == capacity) {
         std::fputs("heap seam: too many events\n", stderr);
         std::abort();
     }
-    events[count++] = event;
+    events[count++] = {kind, block, size, watched != nullptr ? std::ftell(watched) : -1};
 }
 
 } // namespace
@@ -38,19 +41,20 @@ extern "C" void *__wrap_malloc(std::size_t size)
         refused = true;
     else
         block = __real_malloc(size);
-    record({HeapEvent::Request, block, size});
+    record(HeapEvent::Request, block, size);
     return block;
 }
 
 extern "C" void __wrap_free(void *block)
 {
     if (recording)
-        record({HeapEvent::Release, block, 0});
+        record(HeapEvent::Release, block, 0);
     __real_free(block);
 }
 
-void seamStart(long refuse)
+void seamStart(long refuse, std::FILE *stream)
 {
+    watched = stream;
     count = 0;
     requests = 0;
     refuseAt = refuse;

@@ -4,17 +4,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 struct HeapEvent {
     enum Kind { Request, Release } kind;
     const void *block; // what a request returned (null when refused), or what was freed
     std::size_t size;  // bytes asked for; 0 for a release
+    long printed;      // where the watched stream stood just before: bytes written to it
 };
 
 // Opens a recording in which request number refuseAt (counted from 1) gets
-// null without reaching the heap; 0 refuses nothing.
-void seamStart(long refuseAt);
+// null without reaching the heap; 0 refuses nothing. Each event notes how far
+// `watched` (a seekable stream, or null for none) had been written by then.
+void seamStart(long refuseAt, std::FILE *watched);
 
 // Closes the recording and returns its events in the order they happened.
 std::vector<HeapEvent> seamStop();

@@ -1,5 +1,7 @@
 // Tests of matice's functions and of its main, compiled from the program's
-// own source, with every heap request and release seen through the seam.
+// own source. Each call runs inside one recording of the seam, with standard
+// output and standard error sent to files, so that what it printed takes its
+// place among its heap requests and releases.
 
 #include "heap_seam.h"
 
@@ -12,27 +14,84 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#define dup _dup
+#define dup2 _dup2
+#define fileno _fileno
+#define close _close
+#else
+#include <unistd.h>
+#endif
+
 void dealookujPamet(int **matice, int r);
 int **alookujPamet(int r, int s);
 void napln(int **matice, int r, int s);
 void vypis(int **matice, int r, int s);
 int matice_main(int argc, char *argv[]);
 
-bool operator==(const HeapEvent &a, const HeapEvent &b)
+// One step of a call's history. Blocks are named by the request that
+// obtained them, counted from 1 as the seam counts requests.
+struct Step {
+    enum Kind { Ask, Refuse, Give, Print } kind;
+    std::size_t size; // Ask, Refuse: bytes asked for
+    long request;     // Give: the request whose block was freed; 0 if none of this call's
+    std::string text; // Print: what standard output received between two heap events
+};
+
+bool operator==(const Step &a, const Step &b)
 {
-    return a.kind == b.kind && a.block == b.block && a.size == b.size;
+    return a.kind == b.kind && a.size == b.size && a.request == b.request && a.text == b.text;
 }
 
-void PrintTo(const HeapEvent &e, std::ostream *os)
+void PrintTo(const Step &step, std::ostream *os)
 {
-    if (e.kind == HeapEvent::Request)
-        *os << "malloc(" << e.size << ") = " << e.block;
-    else
-        *os << "free(" << e.block << ")";
+    switch (step.kind) {
+    case Step::Ask:
+        *os << "malloc(" << step.size << ")";
+        break;
+    case Step::Refuse:
+        *os << "malloc(" << step.size << ") refused";
+        break;
+    case Step::Give:
+        *os << "free(block of request " << step.request << ")";
+        break;
+    case Step::Print:
+        *os << "printed " << testing::PrintToString(step.text);
+        break;
+    }
 }
 
 namespace
 {
+
+Step ask(std::size_t size)
+{
+    return {Step::Ask, size, 0, ""};
+}
+
+Step refuse(std::size_t size)
+{
+    return {Step::Refuse, size, 0, ""};
+}
+
+Step give(long request)
+{
+    return {Step::Give, 0, request, ""};
+}
+
+Step print(const std::string &text)
+{
+    return {Step::Print, 0, 0, text};
+}
+
+using History = std::vector<Step>;
+
+History operator+(History a, const History &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 const std::string message = "Nedostatek pameti.";
 const std::string listing = "0 1 2 3 4 5 6 \n"
@@ -41,52 +100,108 @@ const std::string listing = "0 1 2 3 4 5 6 \n"
                             "30 31 32 33 34 35 36 \n"
                             "40 41 42 43 44 45 46 \n";
 
-// A handle that alookujPamet cannot return, to see that a refusal returns null.
-int *notSet[1];
-
-// The heap history that an r x s matrix must leave, with the blocks taken
-// from `seen`: the array and then the rows requested in order, each at its
-// size, up to request number refusedAt (refused, so nothing after it); then,
-// when `released` or after a refusal, the rows obtained in ascending order
-// and last the array.
-std::vector<HeapEvent> history(const std::vector<HeapEvent> &seen, int r, int s, long refusedAt,
-                               bool released)
+std::size_t arrayBytes(int r)
 {
-    std::vector<HeapEvent> want;
-    std::vector<const void *> kept;
-    for (long n = 1; n <= r + 1L; n++) {
-        std::size_t size = n == 1 ? static_cast<std::size_t>(r) * sizeof(int *)
-                                  : static_cast<std::size_t>(s) * sizeof(int);
-        if (n == refusedAt) {
-            want.push_back({HeapEvent::Request, nullptr, size});
-            released = true;
-            break;
-        }
-        const std::size_t at = static_cast<std::size_t>(n - 1);
-        const void *block = at < seen.size() ? seen[at].block : nullptr;
-        want.push_back({HeapEvent::Request, block, size});
-        kept.push_back(block);
-    }
-    if (released && !kept.empty()) {
-        for (std::size_t i = 1; i < kept.size(); i++)
-            want.push_back({HeapEvent::Release, kept[i], 0});
-        want.push_back({HeapEvent::Release, kept[0], 0});
-    }
+    return static_cast<std::size_t>(r) * sizeof(int *);
+}
+
+std::size_t rowBytes(int s)
+{
+    return static_cast<std::size_t>(s) * sizeof(int);
+}
+
+// An r x s matrix being made: the array (request 1), then rows 0 to r - 1
+// (requests 2 to r + 1).
+History made(int r, int s)
+{
+    History want{ask(arrayBytes(r))};
+    for (int i = 0; i < r; i++)
+        want.push_back(ask(rowBytes(s)));
     return want;
 }
 
-std::vector<HeapEvent> operator+(std::vector<HeapEvent> a, const std::vector<HeapEvent> &b)
+// The first `rows` rows given back in ascending order, then the array.
+History released(int rows)
 {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+    History want;
+    for (long n = 2; n <= rows + 1; n++)
+        want.push_back(give(n));
+    want.push_back(give(1));
+    return want;
 }
 
-// What one call did: its output, its heap events, whether a request was refused.
+// alookujPamet(r, s) with request n refused: what was asked for up to it,
+// the message, then everything obtained given back.
+History refusedAt(int r, int s, long n)
+{
+    if (n == 1)
+        return {refuse(arrayBytes(r)), print(message)};
+    History want{ask(arrayBytes(r))};
+    for (long k = 2; k < n; k++)
+        want.push_back(ask(rowBytes(s)));
+    want.push_back(refuse(rowBytes(s)));
+    want.push_back(print(message));
+    return want + released(static_cast<int>(n - 2));
+}
+
+// A stream sent to a temporary file of its own until text() reads it back.
+class Redirect
+{
+  public:
+    explicit Redirect(std::FILE *stream) : stream_(stream), file_(std::tmpfile()), saved_(-1)
+    {
+        std::fflush(stream_);
+        if (file_ != nullptr)
+            saved_ = dup(fileno(stream_));
+        if (saved_ >= 0 && dup2(fileno(file_), fileno(stream_)) >= 0)
+            std::rewind(stream_);
+    }
+
+    Redirect(const Redirect &) = delete;
+    Redirect &operator=(const Redirect &) = delete;
+
+    // Whether the stream now goes to the file, at its start.
+    bool ok() const
+    {
+        return saved_ >= 0;
+    }
+
+    // Puts the stream back and returns all that was written to it meanwhile.
+    std::string text()
+    {
+        std::string all;
+        if (!ok())
+            return all;
+        std::fflush(stream_);
+        dup2(saved_, fileno(stream_));
+        close(saved_);
+        saved_ = -1;
+        std::rewind(file_);
+        char buffer[512];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0)
+            all.append(buffer, n);
+        return all;
+    }
+
+    ~Redirect()
+    {
+        text();
+        if (file_ != nullptr)
+            std::fclose(file_);
+    }
+
+  private:
+    std::FILE *stream_;
+    std::FILE *file_;
+    int saved_;
+};
+
+// What one call did.
 struct Observed {
-    std::string out;
-    std::string err;
-    std::vector<HeapEvent> heap;
-    bool refused;
+    History history; // its requests, refusals, releases and output, in order
+    std::string err; // what it wrote to standard error
+    bool refused;    // whether the seam refused a request
 };
 
 // Runs calls through the seam and fails a test that ends with blocks still held.
@@ -95,20 +210,54 @@ class Heap : public testing::Test
   protected:
     template <typename Call> Observed observe(long refuseAt, Call call)
     {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        seamStart(refuseAt);
-        call();
         Observed seen;
-        seen.heap = seamStop();
-        seen.refused = seamRefused();
-        seen.err = testing::internal::GetCapturedStderr();
-        seen.out = testing::internal::GetCapturedStdout();
-        for (const HeapEvent &e : seen.heap)
-            if (e.kind == HeapEvent::Release)
-                live--;
-            else if (e.block != nullptr)
-                live++;
+        std::string out;
+        std::vector<HeapEvent> events;
+        {
+            Redirect err(stderr);
+            Redirect redirected(stdout);
+            if (!redirected.ok() || !err.ok()) {
+                ADD_FAILURE() << "could not send standard output and error to files";
+                return seen;
+            }
+            seamStart(refuseAt, stdout);
+            call();
+            events = seamStop();
+            seen.refused = seamRefused();
+            out = redirected.text();
+            seen.err = err.text();
+        }
+
+        // Output goes between the heap events that it came between, and
+        // blocks are named by the request that obtained them.
+        std::vector<const void *> obtained; // by request number - 1; null once freed
+        std::size_t shown = 0;
+        for (const HeapEvent &e : events) {
+            const std::size_t at = static_cast<std::size_t>(e.printed);
+            if (e.printed < 0 || at < shown || at > out.size()) {
+                ADD_FAILURE() << "the seam lost track of standard output: at " << e.printed;
+                return seen;
+            }
+            if (at > shown)
+                seen.history.push_back(print(out.substr(shown, at - shown)));
+            shown = at;
+            if (e.kind == HeapEvent::Request) {
+                seen.history.push_back(e.block != nullptr ? ask(e.size) : refuse(e.size));
+                obtained.push_back(e.block);
+                live += e.block != nullptr;
+                continue;
+            }
+            long request = 0;
+            for (std::size_t n = obtained.size(); n > 0 && request == 0; n--)
+                if (obtained[n - 1] != nullptr && obtained[n - 1] == e.block) {
+                    obtained[n - 1] = nullptr;
+                    request = static_cast<long>(n);
+                    live--;
+                }
+            seen.history.push_back(give(request));
+        }
+        if (shown < out.size())
+            seen.history.push_back(print(out.substr(shown)));
         return seen;
     }
 
@@ -119,9 +268,8 @@ class Heap : public testing::Test
         int **matice = notSet;
         Observed seen = observe(0, [&] { matice = alookujPamet(r, s); });
         EXPECT_EQ(matice, nullptr);
-        EXPECT_EQ(seen.out, message);
+        EXPECT_EQ(seen.history, History{print(message)});
         EXPECT_EQ(seen.err, "");
-        EXPECT_TRUE(seen.heap.empty());
     }
 
     void TearDown() override
@@ -129,6 +277,8 @@ class Heap : public testing::Test
         EXPECT_EQ(live, 0) << "blocks obtained in this test and never given back";
     }
 
+    // A handle that alookujPamet cannot return, to see that a refusal returns null.
+    int *notSet[1] = {};
     long live = 0;
 };
 
@@ -149,26 +299,24 @@ TEST_F(Heap, ShapesAreFilledPrintedAndReleasedRowByRow)
         const int r = shape.r, s = shape.s;
         SCOPED_TRACE(testing::Message() << r << " x " << s);
 
-        int **matice = nullptr;
-        Observed made = observe(0, [&] { matice = alookujPamet(r, s); });
-        ASSERT_NE(matice, nullptr);
-        EXPECT_EQ(made.out, "");
-        EXPECT_EQ(made.heap, history(made.heap, r, s, 0, false));
-
-        Observed shown = observe(0, [&] {
+        bool complete = false;
+        Observed seen = observe(0, [&] {
+            int **matice = alookujPamet(r, s);
+            complete = matice != nullptr;
+            if (!complete)
+                return;
             napln(matice, r, s);
             vypis(matice, r, s);
+            dealookujPamet(matice, r);
         });
-        EXPECT_EQ(shown.out, shape.printed);
-        EXPECT_TRUE(shown.heap.empty());
-
-        Observed gone = observe(0, [&] { dealookujPamet(matice, r); });
-        EXPECT_EQ(gone.out, "");
-        EXPECT_EQ(made.heap + gone.heap, history(made.heap, r, s, 0, true));
+        ASSERT_TRUE(complete);
+        const History printed = shape.printed.empty() ? History{} : History{print(shape.printed)};
+        EXPECT_EQ(seen.history, made(r, s) + printed + released(r));
+        EXPECT_EQ(seen.err, "");
     }
 }
 
-TEST_F(Heap, EveryRefusalInsideAllocationGivesBackWhatWasObtained)
+TEST_F(Heap, EveryRefusalInsideAllocationPrintsThenGivesBackWhatWasObtained)
 {
     const int shapes[][2] = {{5, 7}, {1, 1}, {3, 0}, {0, 4}};
     for (const auto &shape : shapes) {
@@ -178,27 +326,25 @@ TEST_F(Heap, EveryRefusalInsideAllocationGivesBackWhatWasObtained)
             int **matice = notSet;
             Observed seen = observe(n, [&] { matice = alookujPamet(r, s); });
             EXPECT_EQ(matice, nullptr);
-            EXPECT_EQ(seen.out, message);
+            EXPECT_EQ(seen.history, refusedAt(r, s, n));
             EXPECT_EQ(seen.err, "");
-            EXPECT_EQ(seen.heap, history(seen.heap, r, s, n, true));
         }
     }
 }
 
 TEST_F(Heap, ReleaseOfNoRowsFreesOnlyTheArray)
 {
-    int **matice = nullptr;
-    observe(0, [&] { matice = alookujPamet(2, 3); });
-    ASSERT_NE(matice, nullptr);
-    int *rows[] = {matice[0], matice[1]};
-
-    Observed gone = observe(0, [&] { dealookujPamet(matice, 0); });
-    EXPECT_EQ(gone.heap, (std::vector<HeapEvent>{{HeapEvent::Release, matice, 0}}));
-
-    observe(0, [&] {
+    Observed seen = observe(0, [&] {
+        int **matice = alookujPamet(2, 3);
+        if (matice == nullptr)
+            return;
+        int *rows[] = {matice[0], matice[1]};
+        dealookujPamet(matice, 0);
         std::free(rows[0]);
         std::free(rows[1]);
     });
+    // The test's own frees of the two rows come after the array's.
+    EXPECT_EQ(seen.history, (made(2, 3) + History{give(1), give(2), give(3)}));
 }
 
 TEST_F(Heap, CountsThatCannotBeRequestedAreRefusedBeforeAnyRequest)
@@ -237,13 +383,11 @@ TEST_F(Heap, ProgramEndsCleanlyWhicheverRequestIsRefused)
         if (!seen.refused) {
             EXPECT_GT(n, 1);
             EXPECT_EQ(status, 0);
-            EXPECT_EQ(seen.out, listing);
-            EXPECT_EQ(seen.heap, history(seen.heap, 5, 7, 0, true));
+            EXPECT_EQ(seen.history, made(5, 7) + History{print(listing)} + released(5));
             break;
         }
         EXPECT_EQ(status, -1);
-        EXPECT_EQ(seen.out, message);
-        EXPECT_EQ(seen.heap, history(seen.heap, 5, 7, n, true));
+        EXPECT_EQ(seen.history, refusedAt(5, 7, n));
     }
 }
 

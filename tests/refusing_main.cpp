@@ -11,6 +11,6 @@ int main(int argc, char *argv[])
 {
     if (argc < 2)
         return 2;
-    seamStart(std::atol(argv[1]));
+    seamStart(std::atol(argv[1]), nullptr);
     return matice_main(argc - 1, argv + 1);
 }
