@@ -44,7 +44,7 @@ void countElements(benchmark::State &state)
 void rowPointerAllocFillRelease(benchmark::State &state)
 {
     const int r = rows(state), s = columns(state);
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         int **matice = alookujPamet(r, s);
         if (matice == nullptr) {
             state.SkipWithError("the heap refused the matrix");
@@ -60,7 +60,7 @@ void rowPointerAllocFillRelease(benchmark::State &state)
 void contiguousAllocFillRelease(benchmark::State &state)
 {
     const int r = rows(state), s = columns(state);
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         int *block = contiguousAlloc(r, s);
         if (block == nullptr) {
             state.SkipWithError("the heap refused the block");
@@ -82,7 +82,7 @@ void rowPointerFill(benchmark::State &state)
         state.SkipWithError("the heap refused the matrix");
         return;
     }
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         napln(matice, r, s);
         benchmark::ClobberMemory();
     }
@@ -99,7 +99,7 @@ void contiguousFillOnly(benchmark::State &state)
         return;
     }
     benchmark::DoNotOptimize(block);
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         contiguousFill(block, r, s);
         benchmark::ClobberMemory();
     }
@@ -114,15 +114,16 @@ void rowPointerPrint(benchmark::State &state)
     const int r = rows(state), s = columns(state);
     int **matice = alookujPamet(r, s);
     const int sink = open("/dev/null", O_WRONLY);
-    std::fflush(stdout);
+    const bool flushed = std::fflush(stdout) == 0;
     const int report = dup(STDOUT_FILENO);
-    if (matice == nullptr || sink < 0 || report < 0 || dup2(sink, STDOUT_FILENO) < 0) {
+    if (matice == nullptr || sink < 0 || !flushed || report < 0 || dup2(sink, STDOUT_FILENO) < 0) {
         state.SkipWithError("could not set up the matrix or /dev/null");
     } else {
         napln(matice, r, s);
-        for (auto _ : state)
+        for ([[maybe_unused]] auto _ : state)
             vypis(matice, r, s);
-        std::fflush(stdout);
+        if (std::fflush(stdout) != 0)
+            state.SkipWithError("could not write to /dev/null");
         dup2(report, STDOUT_FILENO);
     }
     if (report >= 0)
@@ -137,9 +138,9 @@ void rowPointerPrint(benchmark::State &state)
 // Shapes from the program's own up to a million elements, for the complexity
 // fit; the skewed ones, with as many elements as the largest, show the price
 // of one heap request per row.
-const std::pair<int, int> growing[] = {{5, 7},     {10, 10},   {32, 32},
-                                       {100, 100}, {316, 316}, {1000, 1000}};
-const std::pair<int, int> skewed[] = {{10, 100000}, {100000, 10}};
+constexpr std::pair<int, int> growing[] = {{5, 7},     {10, 10},   {32, 32},
+                                           {100, 100}, {316, 316}, {1000, 1000}};
+constexpr std::pair<int, int> skewed[] = {{10, 100000}, {100000, 10}};
 
 void add(const std::string &name, void (*run)(benchmark::State &))
 {
@@ -161,7 +162,8 @@ void add(const std::string &name, void (*run)(benchmark::State &))
 int main(int argc, char *argv[])
 {
     // Before any output: the report shares standard output with vypis.
-    std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+    if (std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ) != 0)
+        return 1;
 
     add("rowpointer_alloc_fill_release", rowPointerAllocFillRelease);
     add("contiguous_alloc_fill_release", contiguousAllocFillRelease);

@@ -85,7 +85,7 @@ int main(int, char *[])
 
     // A listing that never reached its reader is not a success.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fputs("Chyba zapisu.\n", stderr);
+        (void)std::fputs("Chyba zapisu.\n", stderr);
         return 1;
     }
     return 0;

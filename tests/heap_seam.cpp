@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-extern "C" void *__real_malloc(std::size_t size);
-extern "C" void __real_free(void *block);
-
 namespace
 {
 
@@ -24,13 +21,20 @@ std::FILE *watched;
 void record(HeapEvent::Kind kind, const void *block, std::size_t size)
 {
     if (count == capacity) {
-        std::fputs("heap seam: too many events\n", stderr);
+        (void)std::fputs("heap seam: too many events\n", stderr);
         std::abort();
     }
     events[count++] = {kind, block, size, watched != nullptr ? std::ftell(watched) : -1};
 }
 
 } // namespace
+
+// ld's --wrap sends the program's calls to __wrap_malloc and __wrap_free,
+// and the seam's own calls of __real_malloc and __real_free to the C library:
+// the names are ld's, reserved or not.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" void *__real_malloc(std::size_t size);
+extern "C" void __real_free(void *block);
 
 extern "C" void *__wrap_malloc(std::size_t size)
 {
@@ -51,6 +55,7 @@ extern "C" void __wrap_free(void *block)
         record(HeapEvent::Release, block, 0);
     __real_free(block);
 }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 void seamStart(long refuse, std::FILE *stream)
 {

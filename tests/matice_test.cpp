@@ -87,18 +87,23 @@ Step print(const std::string &text)
 
 using History = std::vector<Step>;
 
+// A matrix's row and column counts.
+struct Counts {
+    int r, s;
+};
+
 History operator+(History a, const History &b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-const std::string message = "Nedostatek pameti.";
-const std::string listing = "0 1 2 3 4 5 6 \n"
-                            "10 11 12 13 14 15 16 \n"
-                            "20 21 22 23 24 25 26 \n"
-                            "30 31 32 33 34 35 36 \n"
-                            "40 41 42 43 44 45 46 \n";
+const char message[] = "Nedostatek pameti.";
+const char listing[] = "0 1 2 3 4 5 6 \n"
+                       "10 11 12 13 14 15 16 \n"
+                       "20 21 22 23 24 25 26 \n"
+                       "30 31 32 33 34 35 36 \n"
+                       "40 41 42 43 44 45 46 \n";
 
 std::size_t arrayBytes(int r)
 {
@@ -150,10 +155,14 @@ class Redirect
   public:
     explicit Redirect(std::FILE *stream) : stream_(stream), file_(std::tmpfile()), saved_(-1)
     {
-        std::fflush(stream_);
-        if (file_ != nullptr)
-            saved_ = dup(fileno(stream_));
-        if (saved_ >= 0 && dup2(fileno(file_), fileno(stream_)) >= 0)
+        if (file_ == nullptr || std::fflush(stream_) != 0)
+            return;
+        saved_ = dup(fileno(stream_));
+        if (saved_ >= 0 && dup2(fileno(file_), fileno(stream_)) < 0) {
+            close(saved_);
+            saved_ = -1;
+        }
+        if (ok())
             std::rewind(stream_);
     }
 
@@ -172,10 +181,12 @@ class Redirect
         std::string all;
         if (!ok())
             return all;
-        std::fflush(stream_);
-        dup2(saved_, fileno(stream_));
+        const bool flushed = std::fflush(stream_) == 0;
+        const bool restored = dup2(saved_, fileno(stream_)) >= 0;
         close(saved_);
         saved_ = -1;
+        if (!flushed || !restored)
+            ADD_FAILURE() << "could not put a redirected stream back";
         std::rewind(file_);
         char buffer[512];
         std::size_t n;
@@ -188,7 +199,7 @@ class Redirect
     {
         text();
         if (file_ != nullptr)
-            std::fclose(file_);
+            (void)std::fclose(file_);
     }
 
   private:
@@ -199,9 +210,9 @@ class Redirect
 
 // What one call did.
 struct Observed {
-    History history; // its requests, refusals, releases and output, in order
-    std::string err; // what it wrote to standard error
-    bool refused;    // whether the seam refused a request
+    History history;      // its requests, refusals, releases and output, in order
+    std::string err;      // what it wrote to standard error
+    bool refused = false; // whether the seam refused a request
 };
 
 // Runs calls through the seam and fails a test that ends with blocks still held.
@@ -318,9 +329,9 @@ TEST_F(Heap, ShapesAreFilledPrintedAndReleasedRowByRow)
 
 TEST_F(Heap, EveryRefusalInsideAllocationPrintsThenGivesBackWhatWasObtained)
 {
-    const int shapes[][2] = {{5, 7}, {1, 1}, {3, 0}, {0, 4}};
-    for (const auto &shape : shapes) {
-        const int r = shape[0], s = shape[1];
+    const Counts shapes[] = {{5, 7}, {1, 1}, {3, 0}, {0, 4}};
+    for (const Counts shape : shapes) {
+        const int r = shape.r, s = shape.s;
         for (long n = 1; n <= r + 1; n++) {
             SCOPED_TRACE(testing::Message() << r << " x " << s << ", request " << n << " refused");
             int **matice = notSet;
@@ -349,9 +360,9 @@ TEST_F(Heap, ReleaseOfNoRowsFreesOnlyTheArray)
 
 TEST_F(Heap, CountsThatCannotBeRequestedAreRefusedBeforeAnyRequest)
 {
-    const int counts[][2] = {{-1, 7}, {5, -1}, {-1, 0}, {0, -1}, {INT_MIN, INT_MIN}};
-    for (const auto &count : counts)
-        expectRefusedUpFront(count[0], count[1]);
+    const Counts counts[] = {{-1, 7}, {5, -1}, {-1, 0}, {0, -1}, {INT_MIN, INT_MIN}};
+    for (const Counts count : counts)
+        expectRefusedUpFront(count.r, count.s);
 }
 
 TEST_F(Heap, ByteSizesPastTheSizeTypeAreRefusedBeforeAnyRequest)
@@ -364,9 +375,9 @@ TEST_F(Heap, ByteSizesPastTheSizeTypeAreRefusedBeforeAnyRequest)
     const int columns = static_cast<int>(most / sizeof(int) + 1);
     // columns + 1 ints wrap to a 4-byte block: the case that would let napln
     // write far past the row.
-    const int counts[][2] = {{rows, 1}, {1, columns}, {1, columns + 1}, {1, INT_MAX}};
-    for (const auto &count : counts)
-        expectRefusedUpFront(count[0], count[1]);
+    const Counts counts[] = {{rows, 1}, {1, columns}, {1, columns + 1}, {1, INT_MAX}};
+    for (const Counts count : counts)
+        expectRefusedUpFront(count.r, count.s);
 }
 
 // Refuses request 1, 2, ... of a whole run until a run refuses nothing.

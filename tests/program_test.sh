@@ -6,7 +6,9 @@
 #   lf|crlf  the line end the platform's text-mode output writes
 #   COMMAND  runs the program, with any launcher first; for CASE refused it
 #            runs the test build that refuses the heap request numbered by
-#            its first argument.
+#            its first argument; for CASE heap-limit it is the program alone.
+# usage: program_test.sh lf|crlf skip REASON
+#   exits 77, the mark of a test that cannot run here, with the reason.
 set -u
 
 eol=$1 case=$2
@@ -81,6 +83,41 @@ refused)
     done
     [ "$i" -gt 1 ] || fail "no request was refused"
     expect 0 listing nothing
+    ;;
+heap-limit)
+    # Raise the limit on the data segment from 4 KiB in 4 KiB steps. Below
+    # some limit the loader or the C runtime cannot start the program (its own
+    # message, or a crash, and nothing on standard output); then comes a band
+    # where the real heap refuses the matrix; above it the program runs. The
+    # sweep goes on to twice the first limit that ran, to see no refusal there.
+    program=$1 kib=4 started= refusals=0 first_run=
+    while :; do
+        sh -c 'ulimit -d "$1" && exec "$2"' sh "$kib" "$program" >"$dir/out" 2>"$dir/err"
+        status=$?
+        case=heap-limit-${kib}KiB
+        if [ "$status" -eq 0 ]; then
+            expect 0 listing nothing
+            first_run=${first_run:-$kib}
+        elif [ "$status" -eq 255 ]; then
+            [ -z "$first_run" ] || fail "refused after a run succeeded at ${first_run} KiB"
+            expect 255 message nothing
+            refusals=$((refusals + 1))
+        elif [ -z "$started" ] && [ ! -s "$dir/out" ]; then
+            : # not started: the loader's or the runtime's failure, not the program's
+        else
+            fail "exit status $status, standard output: $(od -c "$dir/out" | head -n 4), standard error: $(cat "$dir/err")"
+        fi
+        [ "$status" -eq 0 ] || [ "$status" -eq 255 ] && started=yes
+        [ -n "$first_run" ] && [ "$kib" -ge $((first_run * 2)) ] && break
+        [ "$kib" -lt 4096 ] || fail "still no successful run at $kib KiB"
+        kib=$((kib + 4))
+    done
+    [ "$refusals" -gt 0 ] || fail "no limit made the heap refuse: the program ran from ${first_run} KiB"
+    echo "heap refused the matrix at $refusals limits; the program ran from ${first_run} KiB"
+    ;;
+skip)
+    echo "skipped: $1"
+    exit 77
     ;;
 *)
     fail "no such case"

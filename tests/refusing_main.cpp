@@ -11,6 +11,10 @@ int main(int argc, char *argv[])
 {
     if (argc < 2)
         return 2;
-    seamStart(std::atol(argv[1]), nullptr);
+    char *end = nullptr;
+    const long refuseAt = std::strtol(argv[1], &end, 10);
+    if (end == argv[1] || *end != '\0')
+        return 2;
+    seamStart(refuseAt, nullptr);
     return matice_main(argc - 1, argv + 1);
 }
