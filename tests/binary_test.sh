@@ -5,8 +5,10 @@
 #
 # usage: binary_test.sh needed SKIP-REASON OBJDUMP PROGRAM LIBRARY...
 #          PROGRAM loads exactly the LIBRARYs (an empty SKIP-REASON runs it)
-#        binary_test.sh one-write PROGRAM
-#          the whole listing leaves in one write(2), to a file and to a pipe
+#        binary_test.sh one-write PROGRAM [EMULATOR...]
+#          the whole listing leaves in one write(2), to a file and to a pipe;
+#          strace watches a native program, qemu-user's own -strace an
+#          emulated one
 #        binary_test.sh skip REASON
 set -u
 
@@ -35,19 +37,44 @@ needed)
     ;;
 one-write)
     program=$2
-    command -v strace >/dev/null 2>&1 || skip "strace is not installed"
+    shift 2
     dir=$(mktemp -d) || exit 1
     trap 'rm -rf "$dir"' EXIT
-    # LeakSanitizer cannot run under ptrace; the other tests look for leaks.
-    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-    export ASAN_OPTIONS
+    # trace [EMULATOR...]: runs the program, its standard output left as it
+    # is, and lists in $dir/writes the write(2) calls it made to that output
+    case ${1:-} in
+    '' | valgrind)
+        # Under valgrind the other tests check memory; strace watches the
+        # program itself.
+        command -v strace >/dev/null 2>&1 || skip "strace is not installed"
+        # LeakSanitizer cannot run under ptrace; the other tests look for leaks.
+        ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+        export ASAN_OPTIONS
+        trace() {
+            strace -qq -e trace=write -o "$dir/trace" "$program" || return 1
+            grep '^write(1,' "$dir/trace" >"$dir/writes"
+        }
+        ;;
+    qemu-*)
+        # qemu prints the guest's system calls on its standard error, each
+        # as "PID write(FD,ADDRESS,LENGTH) = RESULT".
+        trace() {
+            "$@" -strace "$program" 2>"$dir/trace" || return 1
+            grep -E '^[0-9]+ write\(1,' "$dir/trace" >"$dir/writes"
+        }
+        ;;
+    *)
+        skip "no system call tracer for a program run under $1"
+        ;;
+    esac
     for sink in file pipe; do
         if [ $sink = file ]; then
-            strace -qq -e trace=write -o "$dir/trace" "$program" >"$dir/out" || fail "$sink: run failed"
+            trace "$@" >"$dir/out" || fail "$sink: run failed"
         else
-            strace -qq -e trace=write -o "$dir/trace" "$program" | cat >"$dir/out" || fail "$sink: run failed"
+            { trace "$@" || echo failed >"$dir/failed"; } | cat >"$dir/out"
+            [ ! -e "$dir/failed" ] || fail "$sink: run failed"
         fi
-        writes=$(grep -c '^write(1,' "$dir/trace")
+        writes=$(wc -l <"$dir/writes")
         [ "$writes" -eq 1 ] || fail "to a $sink the listing took $writes writes: $(cat "$dir/trace")"
         [ "$(wc -c <"$dir/out")" -eq 103 ] || fail "to a $sink: $(wc -c <"$dir/out") bytes, expected 103"
     done

@@ -1,0 +1,24 @@
+# Linux on another CPU, built with clang++ for the target triple in
+# MATICE_TRIPLE against Debian's cross libraries in /usr/<triple> (the
+# libc6-dev-*-cross, libstdc++-12-dev-*-cross and libgcc-12-dev-*-cross
+# packages) and linked with that triple's binutils. Built programs run under
+# qemu-user, which finds the target's loader and libraries there too.
+set(CMAKE_SYSTEM_NAME Linux)
+
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_C_COMPILER_TARGET ${MATICE_TRIPLE})
+set(CMAKE_CXX_COMPILER_TARGET ${MATICE_TRIPLE})
+set(CMAKE_LIBRARY_ARCHITECTURE ${MATICE_TRIPLE})
+foreach(tool AR RANLIB OBJDUMP STRIP)
+  string(TOLOWER ${tool} name)
+  set(CMAKE_${tool} ${MATICE_TRIPLE}-${name} CACHE FILEPATH "")
+endforeach()
+
+set(CMAKE_FIND_ROOT_PATH /usr/${MATICE_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${MATICE_QEMU_CPU} -L /usr/${MATICE_TRIPLE})
