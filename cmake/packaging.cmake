@@ -30,7 +30,7 @@ else()
 endif()
 
 set(CPACK_PACKAGE_VENDOR "the matice authors")
-set(CPACK_PACKAGE_CONTACT "the matice authors <maintainers@users.noreply.c-seed-9592d66b.example>")
+set(CPACK_PACKAGE_CONTACT "the matice authors <matice@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "integer matrix on the heap as separately allocated rows")
 set(CPACK_PACKAGE_DESCRIPTION
   "A small console program that shows how to hold an integer matrix on the
