@@ -3,6 +3,7 @@
 // ints, which is kept here only as a baseline.
 
 #include "contiguous.h"
+#include "matice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,11 +15,6 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
-
-void dealookujPamet(int **matice, int r);
-int **alookujPamet(int r, int s);
-void napln(int **matice, int r, int s);
-void vypis(int **matice, int r, int s);
 
 namespace
 {

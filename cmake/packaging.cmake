@@ -3,21 +3,33 @@
 # on Windows.
 include(GNUInstallDirs)
 
+# Directories come out 0755 whatever the builder's umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+
 if(WIN32)
   install(TARGETS matice DESTINATION .)
   install(FILES README.md LICENSE DESTINATION .)
   set(CPACK_GENERATOR ZIP)
 else()
   install(TARGETS matice)
-  install(FILES man/matice.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/matice.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
-  install(FILES cmake/debian-changelog DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog)
-  # A Debian package holds its manual page and changelog compressed, with no
-  # time stamp in the gzip header; cpack asks for that below.
+  install(FILES ${PROJECT_BINARY_DIR}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # For the package, as Debian's own tools leave a program and its pages:
+  # stripped of symbols and of the .comment and .note sections that the
+  # compiler and the start files bring, the manual page and the changelog
+  # compressed without a time stamp in the gzip header.
   set(compressed ${CMAKE_INSTALL_MANDIR}/man1/matice.1 ${CMAKE_INSTALL_DOCDIR}/changelog)
-  install(CODE "set(compressed \"${compressed}\")")
+  install(CODE "set(compressed \"${compressed}\")
+    set(program \"${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:matice>\")
+    set(strip \"${CMAKE_STRIP}\")")
   install(CODE [[
-    if(MATICE_COMPRESS_DOCS)
+    if(MATICE_DEBIAN_LAYOUT)
+      execute_process(COMMAND "${strip}" --remove-section=.comment --remove-section=.note
+                              "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${program}"
+                      COMMAND_ERROR_IS_FATAL ANY)
       foreach(file IN LISTS compressed)
         execute_process(COMMAND gzip -9nf "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${file}"
                         COMMAND_ERROR_IS_FATAL ANY)
@@ -26,11 +38,28 @@ else()
   ]])
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-  set(CPACK_CUSTOM_INSTALL_VARIABLES MATICE_COMPRESS_DOCS=ON)
+  set(CPACK_CUSTOM_INSTALL_VARIABLES MATICE_DEBIAN_LAYOUT=ON)
+
+  # The archive's times: the builder's SOURCE_DATE_EPOCH when cpack runs, or
+  # else the time of the commit built, so that two builds of one commit are
+  # byte for byte the same.
+  execute_process(COMMAND git log -1 --format=%ct
+                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                  OUTPUT_VARIABLE MATICE_COMMIT_TIME OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET RESULT_VARIABLE no_commit)
+  if(no_commit OR NOT MATICE_COMMIT_TIME MATCHES "^[0-9]+$")
+    set(MATICE_COMMIT_TIME "")
+  endif()
+  file(CONFIGURE OUTPUT CPackProjectConfig.cmake CONTENT [[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "@MATICE_COMMIT_TIME@" STREQUAL "")
+  set(ENV{SOURCE_DATE_EPOCH} @MATICE_COMMIT_TIME@)
+endif()
+]] @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
 endif()
 
 set(CPACK_PACKAGE_VENDOR "the matice authors")
-set(CPACK_PACKAGE_CONTACT "the matice authors <matice@example.org>")
+set(CPACK_PACKAGE_CONTACT "${MATICE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "integer matrix on the heap as separately allocated rows")
 set(CPACK_PACKAGE_DESCRIPTION
   "A small console program that shows how to hold an integer matrix on the

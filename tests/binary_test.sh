@@ -3,13 +3,12 @@
 # writes, never how long it takes. Exit status 77 marks a check that cannot
 # run here, with the reason on standard output.
 #
-# usage: binary_test.sh needed SKIP-REASON OBJDUMP PROGRAM LIBRARY...
-#          PROGRAM loads exactly the LIBRARYs (an empty SKIP-REASON runs it)
+# usage: binary_test.sh needed OBJDUMP PROGRAM LIBRARY...
+#          PROGRAM loads exactly the LIBRARYs
 #        binary_test.sh one-write PROGRAM [EMULATOR...]
 #          the whole listing leaves in one write(2), to a file and to a pipe;
 #          strace watches a native program, qemu-user's own -strace an
 #          emulated one
-#        binary_test.sh skip REASON
 set -u
 
 skip() {
@@ -24,9 +23,8 @@ fail() {
 
 case $1 in
 needed)
-    [ -z "$2" ] || skip "$2"
-    objdump=$3 program=$4
-    shift 4
+    objdump=$2 program=$3
+    shift 3
     # ELF names what it loads in NEEDED entries, PE in DLL Name lines.
     have=$("$objdump" -p "$program" |
         sed -n 's/^[[:space:]]*NEEDED[[:space:]]*//p; s/^[[:space:]]*DLL Name: //p' |
@@ -47,6 +45,9 @@ one-write)
         # Under valgrind the other tests check memory; strace watches the
         # program itself.
         command -v strace >/dev/null 2>&1 || skip "strace is not installed"
+        # Where tracing a process is forbidden (a container without ptrace).
+        strace -qq -o /dev/null true 2>"$dir/probe" ||
+            skip "strace cannot trace a process here: $(head -n 1 "$dir/probe")"
         # LeakSanitizer cannot run under ptrace; the other tests look for leaks.
         ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
         export ASAN_OPTIONS
@@ -78,9 +79,6 @@ one-write)
         [ "$writes" -eq 1 ] || fail "to a $sink the listing took $writes writes: $(cat "$dir/trace")"
         [ "$(wc -c <"$dir/out")" -eq 103 ] || fail "to a $sink: $(wc -c <"$dir/out") bytes, expected 103"
     done
-    ;;
-skip)
-    skip "$2"
     ;;
 *)
     fail "no such check: $1"

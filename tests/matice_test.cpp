@@ -4,6 +4,8 @@
 // place among its heap requests and releases.
 
 #include "heap_seam.h"
+#include "listing.h"
+#include "matice.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +18,15 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <process.h>
 #define dup _dup
 #define dup2 _dup2
 #define fileno _fileno
 #define close _close
+#define getpid _getpid
 #else
 #include <unistd.h>
 #endif
-
-void dealookujPamet(int **matice, int r);
-int **alookujPamet(int r, int s);
-void napln(int **matice, int r, int s);
-void vypis(int **matice, int r, int s);
-int matice_main(int argc, char *argv[]);
 
 // One step of a call's history. Blocks are named by the request that
 // obtained them, counted from 1 as the seam counts requests.
@@ -99,11 +97,6 @@ History operator+(History a, const History &b)
 }
 
 const char message[] = "Nedostatek pameti.";
-const char listing[] = "0 1 2 3 4 5 6 \n"
-                       "10 11 12 13 14 15 16 \n"
-                       "20 21 22 23 24 25 26 \n"
-                       "30 31 32 33 34 35 36 \n"
-                       "40 41 42 43 44 45 46 \n";
 
 std::size_t arrayBytes(int r)
 {
@@ -149,11 +142,16 @@ History refusedAt(int r, int s, long n)
     return want + released(static_cast<int>(n - 2));
 }
 
-// A stream sent to a temporary file of its own until text() reads it back.
+// A stream sent to a file of its own, in the working directory, until text()
+// reads it back. Not std::tmpfile(): on Windows that makes its file in the
+// root of the drive, which an ordinary user may not write.
 class Redirect
 {
   public:
-    explicit Redirect(std::FILE *stream) : stream_(stream), file_(std::tmpfile()), saved_(-1)
+    explicit Redirect(std::FILE *stream)
+        : stream_(stream), name_("capture-" + std::to_string(getpid()) + "-" +
+                                 std::to_string(fileno(stream)) + ".tmp"),
+          file_(std::fopen(name_.c_str(), "w+b")), saved_(-1)
     {
         if (file_ == nullptr || std::fflush(stream_) != 0)
             return;
@@ -198,12 +196,15 @@ class Redirect
     ~Redirect()
     {
         text();
-        if (file_ != nullptr)
+        if (file_ != nullptr) {
             (void)std::fclose(file_);
+            (void)std::remove(name_.c_str());
+        }
     }
 
   private:
     std::FILE *stream_;
+    std::string name_;
     std::FILE *file_;
     int saved_;
 };

@@ -2,36 +2,38 @@
 # Runs matice as a process and checks its output, its standard error and its
 # exit status, byte for byte.
 #
-# usage: program_test.sh lf|crlf CASE COMMAND...
+# usage: program_test.sh LISTING lf|crlf CASE COMMAND...
+#   LISTING  the program's listing, with line feeds
 #   lf|crlf  the line end the platform's text-mode output writes
 #   COMMAND  runs the program, with any launcher first; for CASE refused it
 #            runs the test build that refuses the heap request numbered by
 #            its first argument; for CASE heap-limit it is the program alone.
-# usage: program_test.sh lf|crlf skip REASON
-#   exits 77, the mark of a test that cannot run here, with the reason.
+# A case that cannot run here prints "skipped: REASON" and exits 77.
 set -u
 
-eol=$1 case=$2
-shift 2
-n='\n'
-[ "$eol" = crlf ] && n='\r\n'
+listing=$1 eol=$2 case=$3
+shift 3
 
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
-{
-    printf "0 1 2 3 4 5 6 $n"
-    printf "10 11 12 13 14 15 16 $n"
-    printf "20 21 22 23 24 25 26 $n"
-    printf "30 31 32 33 34 35 36 $n"
-    printf "40 41 42 43 44 45 46 $n"
-} >"$dir/listing"
+if [ "$eol" = crlf ]; then
+    sed 's/$/\r/' "$listing" >"$dir/listing"
+    printf 'Chyba zapisu.\r\n' >"$dir/write-error"
+else
+    cp "$listing" "$dir/listing"
+    printf 'Chyba zapisu.\n' >"$dir/write-error"
+fi
 printf 'Nedostatek pameti.' >"$dir/message"
-printf "Chyba zapisu.$n" >"$dir/write-error"
 : >"$dir/nothing"
 
 fail() {
     echo "FAIL ($case): $*" >&2
     exit 1
+}
+
+skip() {
+    echo "skipped: $*"
+    exit 77
 }
 
 # expect STATUS STDOUT STDERR: the last run's status and streams
@@ -59,12 +61,30 @@ stdin-closed)
     status=$?
     expect 0 listing nothing
     ;;
+stdin-unread)
+    # Input the program must leave where it is: a regular file, whose offset
+    # it shares with this shell, and a pipe, whose bytes stay in it.
+    printf 'input the program never reads\n' >"$dir/input"
+    { "$@" >"$dir/out" 2>"$dir/err"; status=$?; cat >"$dir/rest"; } <"$dir/input"
+    expect 0 listing nothing
+    cmp -s "$dir/input" "$dir/rest" || fail "from a file, it read standard input: left $(od -c "$dir/rest")"
+    cat "$dir/input" | { "$@" >"$dir/out" 2>"$dir/err"; echo $? >"$dir/status"; cat >"$dir/rest"; }
+    status=$(cat "$dir/status")
+    expect 0 listing nothing
+    cmp -s "$dir/input" "$dir/rest" || fail "from a pipe, it read standard input: left $(od -c "$dir/rest")"
+    ;;
 stdout-full)
     "$@" >/dev/full 2>"$dir/err"
     status=$?
     expect 1 - write-error
     ;;
 stdout-closed)
+    # Something loaded into every process, such as a preloaded library, may
+    # open a file of its own that then takes the free descriptor 1.
+    if sh -c 'exec >&-; exec sh -c "[ -e /proc/\$\$/fd/1 ]"' 2>/dev/null; then
+        skip "with standard output closed, descriptor 1 is taken as a process starts" \
+            "(LD_PRELOAD=${LD_PRELOAD:-}), so it cannot be closed for the program"
+    fi
     "$@" >&- 2>"$dir/err"
     status=$?
     expect 1 - write-error
@@ -112,12 +132,11 @@ heap-limit)
         [ "$kib" -lt 4096 ] || fail "still no successful run at $kib KiB"
         kib=$((kib + 4))
     done
+    if [ "$refusals" -eq 0 ] && [ -n "${LD_PRELOAD:-}" ]; then
+        skip "no limit made the heap refuse, and the limit also binds what LD_PRELOAD loads ($LD_PRELOAD)"
+    fi
     [ "$refusals" -gt 0 ] || fail "no limit made the heap refuse: the program ran from ${first_run} KiB"
     echo "heap refused the matrix at $refusals limits; the program ran from ${first_run} KiB"
-    ;;
-skip)
-    echo "skipped: $1"
-    exit 77
     ;;
 *)
     fail "no such case"

@@ -2,10 +2,9 @@
 // first argument; the remaining arguments go to the program.
 
 #include "heap_seam.h"
+#include "matice.h"
 
 #include <cstdlib>
-
-int matice_main(int argc, char *argv[]);
 
 int main(int argc, char *argv[])
 {

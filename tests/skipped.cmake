@@ -1,0 +1,21 @@
+# Prints, for each test of this run that gave a reason for skipping,
+# "skipped: TEST: REASON". Run by CTest after the tests (CTestCustom.cmake),
+# while this run's log is still LOG.tmp (LOG itself is the last run's).
+if(NOT EXISTS "${LOG}.tmp")
+  return()
+endif()
+file(STRINGS "${LOG}.tmp" lines)
+set(test "")
+set(gtest_reason FALSE)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9]+/[0-9]+ Test: (.+)$")
+    set(test "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^skipped: (.+)$")
+    message("skipped: ${test}: ${CMAKE_MATCH_1}")
+  elseif(gtest_reason)
+    message("skipped: ${test}: ${line}")
+    set(gtest_reason FALSE)
+  elseif(line MATCHES ": Skipped$")
+    set(gtest_reason TRUE)
+  endif()
+endforeach()
