@@ -56,6 +56,7 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "@MATICE_COMMIT_TIME@" STREQUAL ""
 endif()
 ]] @ONLY)
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb-members.cmake)
 endif()
 
 set(CPACK_PACKAGE_VENDOR "the matice authors")

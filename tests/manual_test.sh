@@ -1,6 +1,7 @@
 #!/bin/sh
 # Checks the manual page with mandoc's linter: any message at warning level
-# or above fails.
+# or above fails, but for "date in the future", which speaks of the clock
+# (as a test under faketime sets it) rather than of the page.
 #
 # usage: manual_test.sh PAGE
 set -u
@@ -9,9 +10,8 @@ if ! command -v mandoc >/dev/null 2>&1; then
     echo "skipped: mandoc is not installed"
     exit 77
 fi
-messages=$(mandoc -Tlint -W warning "$1" 2>&1)
-status=$?
-[ -z "$messages" ] && [ "$status" -eq 0 ] && exit 0
-echo "FAIL: mandoc -Tlint (status $status):" >&2
+messages=$(mandoc -Tlint -W warning "$1" 2>&1 | grep -v ': WARNING: date in the future, using it anyway: ')
+[ -z "$messages" ] && exit 0
+echo "FAIL: mandoc -Tlint:" >&2
 echo "$messages" >&2
 exit 1
