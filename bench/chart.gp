@@ -1,10 +1,11 @@
 # Time per element against the number of elements, both axes logarithmic:
 # the row-pointer matrix against one contiguous block, for alloc + fill +
 # release and for fill alone. Reads the file named by `points` (columns:
-# r * s, then nanoseconds per element for the four series) and writes SVG on
+# r * s, then nanoseconds per element for the four series; `repetitions`, how
+# many runs each median is of) and writes SVG on
 # standard output.
 set terminal svg size 800,500 dynamic font "sans,13" background "white"
-set title "matice: time per element, medians of 5 repetitions"
+set title sprintf("matice: time per element, medians of %d repetitions", repetitions)
 set xlabel "elements (r x s)"
 set ylabel "nanoseconds per element"
 set logscale xy

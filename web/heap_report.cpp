@@ -13,7 +13,7 @@
 extern "C" {
 // A request for size bytes; true refuses it.
 __attribute__((import_module("page"), import_name("request"))) int pageRequest(std::size_t size,
-                                                                                long printed);
+                                                                               long printed);
 // What the request just made returned.
 __attribute__((import_module("page"), import_name("obtained"))) void pageObtained(void *block);
 // block is about to be freed, still as the program left it.
