@@ -23,5 +23,5 @@ if (argv[2] === '--imports') {
 const [program, ...args] = argv.slice(2);
 const wasi = new WASI({ version: 'preview1', args: [program, ...args], env: {}, returnOnExit: true });
 const module = await WebAssembly.compile(await readFile(program));
-const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport });
 exit(wasi.start(instance));
