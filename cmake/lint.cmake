@@ -17,6 +17,12 @@ add_test(NAME lint.cppcheck
           --std=c++17 --language=c++ --library=googletest --quiet)
 
 add_test(NAME lint.clang-format
-  COMMAND sh -c "'${GIT_EXECUTABLE}' ls-files -z -- '*.cpp' '*.h' | xargs -0 '${CLANG_FORMAT}' --dry-run -Werror"
+  COMMAND sh -c [[
+    files=$("$0" ls-files -- '*.cpp' '*.h') && [ -n "$files" ] || {
+        echo "skipped: no files from git ls-files: this is not a git checkout"
+        exit 77
+    }
+    printf '%s\n' "$files" | xargs "$1" --dry-run -Werror
+  ]] ${GIT_EXECUTABLE} ${CLANG_FORMAT}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-set_tests_properties(lint.cppcheck lint.clang-format PROPERTIES LABELS lint)
+set_tests_properties(lint.cppcheck lint.clang-format PROPERTIES LABELS lint SKIP_RETURN_CODE 77)

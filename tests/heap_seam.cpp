@@ -15,6 +15,7 @@ long requests;
 long refuseAt;
 bool refused;
 std::FILE *watched;
+void (*watcher)(const HeapEvent &);
 
 // Notes where the watched stream stands; ftell counts what is still in its
 // buffer, so nothing is flushed and the program's writes stay as they were.
@@ -24,7 +25,10 @@ void record(HeapEvent::Kind kind, const void *block, std::size_t size)
         (void)std::fputs("heap seam: too many events\n", stderr);
         std::abort();
     }
-    events[count++] = {kind, block, size, watched != nullptr ? std::ftell(watched) : -1};
+    events[count] = {kind, block, size, watched != nullptr ? std::ftell(watched) : -1};
+    if (watcher != nullptr)
+        watcher(events[count]);
+    count++;
 }
 
 } // namespace
@@ -76,4 +80,9 @@ std::vector<HeapEvent> seamStop()
 bool seamRefused()
 {
     return refused;
+}
+
+void seamWatch(void (*watch)(const HeapEvent &))
+{
+    watcher = watch;
 }

@@ -24,3 +24,7 @@ std::vector<HeapEvent> seamStop();
 
 // Whether the open or last recording refused a request.
 bool seamRefused();
+
+// Has each event given to watcher as it is recorded (null for none): a
+// request once it has its answer, a release before the block is freed.
+void seamWatch(void (*watcher)(const HeapEvent &event));

@@ -14,7 +14,8 @@ export async function run(module, refuse) {
     const out = new File([]);
     const err = new File([]);
     const streams = [new OpenFile(new File([])), new OpenFile(out), new OpenFile(err)];
-    const wasi = new WASI(['matice'], [], streams);
+    // tests/refusing_main.cpp: the request to refuse, then the program's own arguments.
+    const wasi = new WASI(['matice', String(refuse)], [], streams);
     const history = [];
     const live = new Map(); // block address -> bytes
     const owner = new Map(); // block address -> the request that obtained it
@@ -40,29 +41,29 @@ export async function run(module, refuse) {
             shown = printed;
         }
     };
+    // The seam's events, as the program makes them (web/page_watch.cpp).
+    const request = (address, size, printed) => {
+        arrive(printed);
+        requests += 1;
+        const block = address >>> 0;
+        const item = { kind: block === 0 ? 'refused' : 'request', request: requests, size };
+        history.push(item);
+        waiting.push(item);
+        if (block === 0) return;
+        item.block = block;
+        live.set(block, size);
+        owner.set(block, requests);
+        item.own = snapshot();
+    };
+    const release = (address, printed) => {
+        arrive(printed);
+        const block = address >>> 0;
+        history.push({ kind: 'release', block, request: owner.get(block) ?? 0, view: snapshot() });
+        live.delete(block);
+    };
     const page = {
-        request(size, printed) {
-            arrive(printed);
-            requests += 1;
-            const refused = requests === refuse;
-            const item = { kind: refused ? 'refused' : 'request', request: requests, size: size >>> 0 };
-            history.push(item);
-            waiting.push(item);
-            return refused ? 1 : 0;
-        },
-        obtained(address) {
-            const item = history[history.length - 1];
-            item.block = address >>> 0;
-            live.set(item.block, item.size);
-            owner.set(item.block, item.request);
-            item.own = snapshot();
-        },
-        release(address, printed) {
-            arrive(printed);
-            const block = address >>> 0;
-            history.push({ kind: 'release', block, request: owner.get(block) ?? 0, view: snapshot() });
-            live.delete(block);
-        },
+        event: (isRelease, address, size, printed) =>
+            isRelease ? release(address, printed) : request(address, size >>> 0, printed),
     };
 
     const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport, page });
