@@ -7,7 +7,10 @@ import { blocksAt, draw, hex, role } from './draw.js';
 import { run } from './run.js';
 
 const $ = (id) => document.getElementById(id);
-const module = WebAssembly.compileStreaming(fetch('matice.wasm'));
+// Not compileStreaming: a plain file server may not say application/wasm.
+const module = fetch('matice.wasm')
+    .then((response) => (response.ok ? response.arrayBuffer() : Promise.reject(new Error(`matice.wasm: ${response.status}`))))
+    .then((bytes) => WebAssembly.compile(bytes));
 let result = null;
 let step = 0;
 
