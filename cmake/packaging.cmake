@@ -69,7 +69,6 @@ allocates a 5 x 7 matrix, fills element (i, j) with 10 * i + j, prints it row
 by row, releases every block and exits; when the heap refuses a request it
 says so, gives back what it had obtained and exits with status 255.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
