@@ -2,7 +2,7 @@
 # finding fails, and no list of files is kept by hand. clang-tidy (the checks
 # in .clang-tidy) runs on every C++ source of every target as it compiles, so
 # that a finding fails the build; cppcheck reads the same sources from the
-# build's compile_commands.json, and clang-format checks every C++ file that
+# build's compile_commands.json, and clang-format checks every C and C++ file that
 # git tracks, as the tests lint.cppcheck and lint.clang-format.
 find_program(CLANG_TIDY clang-tidy REQUIRED)
 find_program(CPPCHECK cppcheck REQUIRED)
@@ -18,7 +18,7 @@ add_test(NAME lint.cppcheck
 
 add_test(NAME lint.clang-format
   COMMAND sh -c [[
-    files=$("$0" ls-files -- '*.cpp' '*.h') && [ -n "$files" ] || {
+    files=$("$0" ls-files -- '*.cpp' '*.c' '*.h') && [ -n "$files" ] || {
         echo "skipped: no files from git ls-files: this is not a git checkout"
         exit 77
     }

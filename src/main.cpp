@@ -7,7 +7,7 @@
 // is given them. When the heap refuses a request the program prints
 // "Nedostatek pameti." (no line break), gives back what it had obtained and
 // exits -1. When the listing cannot be written it says so on standard error
-// and exits 1.
+// and exits 1; when the message cannot, it says so too and still exits -1.
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,15 +70,20 @@ void vypis(int **matice, int r, int s)
 }
 
 // Runs the one job; arguments are ignored. Returns 0, -1 when the heap refused
-// a request, 1 when the listing could not be written.
+// a request, 1 when the listing could not be written. Whatever it printed
+// that could not be written, it says so on standard error.
 int main(int, char *[])
 {
     int a = 5;
     int b = 7;
 
     int **matice = alookujPamet(a, b);
-    if (matice == nullptr)
+    if (matice == nullptr) {
+        // The refusal keeps its status, but a lost message is said.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            (void)std::fputs("Chyba zapisu.\n", stderr);
         return -1;
+    }
     napln(matice, a, b);
     vypis(matice, a, b);
     dealookujPamet(matice, a);

@@ -1,10 +1,20 @@
 #include "heap_seam.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace
 {
+
+// What the seam writes: into a fresh block, past every block's end, and over
+// a block once it is freed.
+constexpr unsigned char freshByte = 0xa5;
+constexpr unsigned char guardByte = 0xfd;
+constexpr unsigned char freedByte = 0xdd;
+constexpr std::size_t guardBytes = 16;
 
 // Fixed storage: the recorder runs inside malloc, so it must not allocate.
 constexpr std::size_t capacity = 4096;
@@ -16,6 +26,34 @@ long refuseAt;
 bool refused;
 std::FILE *watched;
 void (*watcher)(const HeapEvent &);
+
+// Each block obtained in this recording, by request number - 1. A freed one
+// is kept, filled with freedByte, until the recording stops, so that a write
+// into it, or a second free, is seen.
+struct Block {
+    unsigned char *bytes;
+    std::size_t size;
+    bool freed;
+};
+Block blocks[capacity];
+std::size_t obtained;
+
+// A fault found in a block: what, where, and the byte found there.
+struct Fault {
+    enum Kind { PastEnd, PastEndHeld, AfterFree, FreedTwice, FreedPointer } kind;
+    long request; // the request that obtained the block; 0 for a pointer that no request returned
+    std::size_t size, at;
+    unsigned found, put;
+    const void *pointer;
+};
+Fault faults[64];
+std::size_t faultCount;
+
+void fault(const Fault &f)
+{
+    if (faultCount < sizeof faults / sizeof faults[0])
+        faults[faultCount++] = f;
+}
 
 // Notes where the watched stream stands; ftell counts what is still in its
 // buffer, so nothing is flushed and the program's writes stay as they were.
@@ -31,6 +69,71 @@ void record(HeapEvent::Kind kind, const void *block, std::size_t size)
     count++;
 }
 
+// The first of `size` bytes from `at` that is not `want`, or `size`.
+std::size_t firstChanged(const unsigned char *at, std::size_t size, unsigned char want)
+{
+    std::size_t n = 0;
+    while (n < size && at[n] == want)
+        n++;
+    return n;
+}
+
+// Checks the guard past the end of block number k; PastEnd or PastEndHeld.
+void checkGuard(std::size_t k, Fault::Kind kind)
+{
+    const Block &b = blocks[k];
+    const std::size_t n = firstChanged(b.bytes + b.size, guardBytes, guardByte);
+    if (n < guardBytes)
+        fault({kind, static_cast<long>(k) + 1, b.size, b.size + n, b.bytes[b.size + n], guardByte,
+               b.bytes});
+}
+
+// Whether every byte of the pointer's own value is freedByte: a pointer read
+// out of a freed block.
+bool readFromFreed(const void *block)
+{
+    const auto value = reinterpret_cast<std::uintptr_t>(block);
+    unsigned char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    return firstChanged(bytes, sizeof bytes, freedByte) == sizeof bytes;
+}
+
+std::string hex(unsigned byte)
+{
+    char text[8];
+    (void)std::snprintf(text, sizeof text, "0x%02x", byte);
+    return text;
+}
+
+std::string describe(const Fault &f)
+{
+    const std::string block = "the block of request " + std::to_string(f.request) + " (" +
+                              std::to_string(f.size) + " bytes)";
+    const std::string byte = "its byte " + std::to_string(f.at) + " is " + hex(f.found) +
+                             " where the heap seam put " + hex(f.put);
+    switch (f.kind) {
+    case Fault::PastEnd:
+    case Fault::PastEndHeld:
+        return block + " was written past its end: " + byte + " (byte " +
+               std::to_string(f.at - f.size + 1) + " after its last), seen when it was " +
+               (f.kind == Fault::PastEnd ? "freed" : "still held at the end") +
+               ". A loop that goes one step too far (<= where < belongs) writes there.";
+    case Fault::AfterFree:
+        return block + " was written after it was freed: " + byte + ".";
+    case Fault::FreedTwice:
+        return block + " was freed twice: a block is given back once.";
+    case Fault::FreedPointer:
+        break;
+    }
+    char pointer[32];
+    (void)std::snprintf(pointer, sizeof pointer, "%p", f.pointer);
+    return std::string("free was given ") + pointer + ", which is the filling of a freed block (" +
+           hex(freedByte) +
+           " in every byte): a pointer read out of a block after it was freed, such as the "
+           "row-pointer array freed "
+           "before its rows.";
+}
+
 } // namespace
 
 // ld's --wrap sends the program's calls to __wrap_malloc and __wrap_free,
@@ -44,20 +147,49 @@ extern "C" void *__wrap_malloc(std::size_t size)
 {
     if (!recording)
         return __real_malloc(size);
-    void *block = nullptr;
+    unsigned char *bytes = nullptr;
     if (++requests == refuseAt)
         refused = true;
-    else
-        block = __real_malloc(size);
-    record(HeapEvent::Request, block, size);
-    return block;
+    else if (size <= static_cast<std::size_t>(-1) - guardBytes &&
+             static_cast<std::size_t>(requests) <= capacity)
+        bytes = static_cast<unsigned char *>(__real_malloc(size + guardBytes));
+    if (bytes != nullptr) {
+        std::memset(bytes, freshByte, size);
+        std::memset(bytes + size, guardByte, guardBytes);
+        blocks[requests - 1] = {bytes, size, false};
+        obtained = static_cast<std::size_t>(requests);
+    }
+    record(HeapEvent::Request, bytes, size);
+    return bytes;
 }
 
 extern "C" void __wrap_free(void *block)
 {
-    if (recording)
-        record(HeapEvent::Release, block, 0);
-    __real_free(block);
+    if (!recording) {
+        __real_free(block);
+        return;
+    }
+    record(HeapEvent::Release, block, 0);
+    if (block == nullptr)
+        return;
+    for (std::size_t k = obtained; k > 0; k--) {
+        Block &b = blocks[k - 1];
+        if (b.bytes != block)
+            continue;
+        if (b.freed) {
+            fault({Fault::FreedTwice, static_cast<long>(k), b.size, 0, 0, 0, block});
+            return;
+        }
+        checkGuard(k - 1, Fault::PastEnd);
+        std::memset(b.bytes, freedByte, b.size + guardBytes);
+        b.freed = true;
+        return;
+    }
+    if (readFromFreed(block)) {
+        fault({Fault::FreedPointer, 0, 0, 0, 0, 0, block});
+        return;
+    }
+    __real_free(block); // obtained before this recording
 }
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
@@ -68,18 +200,43 @@ void seamStart(long refuse, std::FILE *stream)
     requests = 0;
     refuseAt = refuse;
     refused = false;
+    obtained = 0;
+    faultCount = 0;
     recording = true;
 }
 
 std::vector<HeapEvent> seamStop()
 {
     recording = false;
+    for (std::size_t k = 0; k < obtained; k++) {
+        Block &b = blocks[k];
+        if (b.bytes == nullptr)
+            continue;
+        if (!b.freed) {
+            checkGuard(k, Fault::PastEndHeld);
+        } else {
+            const std::size_t n = firstChanged(b.bytes, b.size + guardBytes, freedByte);
+            if (n < b.size + guardBytes)
+                fault({Fault::AfterFree, static_cast<long>(k) + 1, b.size, n, b.bytes[n], freedByte,
+                       b.bytes});
+            __real_free(b.bytes);
+        }
+        b = {};
+    }
     return std::vector<HeapEvent>(events, events + count);
 }
 
 bool seamRefused()
 {
     return refused;
+}
+
+std::vector<std::string> seamFaults()
+{
+    std::vector<std::string> texts;
+    for (std::size_t n = 0; n < faultCount; n++)
+        texts.push_back("heap: " + describe(faults[n]));
+    return texts;
 }
 
 void seamWatch(void (*watch)(const HeapEvent &))

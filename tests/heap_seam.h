@@ -1,10 +1,19 @@
 // A seam between the program and the heap, for tests linked with
 // -Wl,--wrap=malloc,--wrap=free: it records the program's own requests and
 // releases while a recording is open, and can refuse one request in it.
+//
+// Like a debug allocator, it also checks the blocks of the recording: each
+// fresh block is filled with 0xa5 (so a value read before it is written is
+// plain to see) and followed by 16 guard bytes of 0xfd, checked when the block
+// is freed and, for a block still held, when the recording stops. A freed
+// block is filled with 0xdd and kept until then, so that a write into it, a
+// second free or a pointer read out of it is seen too. What it finds is
+// in seamFaults().
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 struct HeapEvent {
@@ -24,6 +33,10 @@ std::vector<HeapEvent> seamStop();
 
 // Whether the open or last recording refused a request.
 bool seamRefused();
+
+// What the last recording found wrong with its blocks, each in a sentence
+// that names the block by its request; empty when nothing.
+std::vector<std::string> seamFaults();
 
 // Has each event given to watcher as it is recorded (null for none): a
 // request once it has its answer, a release before the block is freed.

@@ -225,6 +225,7 @@ class Heap : public testing::Test
         Observed seen;
         std::string out;
         std::vector<HeapEvent> events;
+        std::vector<std::string> faults;
         {
             Redirect err(stderr);
             Redirect redirected(stdout);
@@ -236,9 +237,12 @@ class Heap : public testing::Test
             call();
             events = seamStop();
             seen.refused = seamRefused();
+            faults = seamFaults();
             out = redirected.text();
             seen.err = err.text();
         }
+        for (const std::string &fault : faults)
+            ADD_FAILURE() << fault;
 
         // Output goes between the heap events that it came between, and
         // blocks are named by the request that obtained them.

@@ -5,9 +5,10 @@
 # usage: program_test.sh LISTING lf|crlf CASE COMMAND...
 #   LISTING  the program's listing, with line feeds
 #   lf|crlf  the line end the platform's text-mode output writes
-#   COMMAND  runs the program, with any launcher first; for CASE refused it
-#            runs the test build that refuses the heap request numbered by
-#            its first argument; for CASE heap-limit it is the program alone.
+#   COMMAND  runs the program, with any launcher first; for CASE refused and
+#            refused-unwritten it runs the test build that refuses the heap
+#            request numbered by its first argument; for CASE heap-limit it
+#            is the program alone.
 # A case that cannot run here prints "skipped: REASON" and exits 77.
 set -u
 
@@ -36,13 +37,20 @@ skip() {
     exit 77
 }
 
+# What the run wrote to FILE (out or err), beside what it should have (WANT).
+compare() {
+    echo "expected the $2 (-), got (+):"
+    diff -u "$dir/$2" "$dir/$1" | tail -n +3 | head -n 20
+    echo "byte by byte, got: $(od -c "$dir/$1" | head -n 6)"
+}
+
 # expect STATUS STDOUT STDERR: the last run's status and streams
 expect() {
-    [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
+    [ "$status" -eq "$1" ] || fail "exit status $status, expected $1; standard error: $(head -c 2000 "$dir/err")"
     if [ "$2" != - ]; then
-        cmp -s "$dir/out" "$dir/$2" || fail "standard output is not the $2: $(od -c "$dir/out" | head -n 8)"
+        cmp -s "$dir/out" "$dir/$2" || fail "standard output is not the $2: $(compare out "$2")"
     fi
-    cmp -s "$dir/err" "$dir/$3" || fail "standard error is not the $3: $(cat "$dir/err")"
+    cmp -s "$dir/err" "$dir/$3" || fail "standard error is not the $3: $(compare err "$3")"
 }
 
 case $case in
@@ -96,13 +104,23 @@ refused)
         "$@" "$i" >"$dir/out" 2>"$dir/err"
         status=$?
         [ "$status" -eq 0 ] && break
-        case=refused-$i
+        case="request $i refused"
         expect 255 message nothing
         [ "$i" -lt 100 ] || fail "the run never stopped asking"
         i=$((i + 1))
     done
     [ "$i" -gt 1 ] || fail "no request was refused"
     expect 0 listing nothing
+    ;;
+refused-unwritten)
+    # The array refused, then a row: the message cannot be written either,
+    # and the run says so and keeps its status.
+    for i in 1 3; do
+        case="request $i refused, standard output full"
+        "$@" "$i" >/dev/full 2>"$dir/err"
+        status=$?
+        expect 255 - write-error
+    done
     ;;
 heap-limit)
     # Raise the limit on the data segment from 4 KiB in 4 KiB steps. Below

@@ -3,14 +3,16 @@
 // Then checks the run's own heap history, so that a process test can see it
 // where no in-process test can run: every block obtained is given back once,
 // the rows in ascending order and the array last, and when standard output
-// is a file, something was printed before the first release. A history that
-// is not so is reported on standard error, and the status is 3.
+// is a file, something was printed before the first release; and nothing was
+// written past a block's end or into a freed block. A history that is not so
+// is reported on standard error, and the status is 3.
 
 #include "heap_seam.h"
 #include "matice.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -62,7 +64,11 @@ int main(int argc, char *argv[])
         return 2;
     seamStart(refuseAt, stdout);
     const int status = matice_main(argc - 1, argv + 1);
-    if (!releasedInOrder(seamStop()))
+    const bool inOrder = releasedInOrder(seamStop());
+    const std::vector<std::string> faults = seamFaults();
+    for (const std::string &fault : faults)
+        (void)std::fprintf(stderr, "%s\n", fault.c_str());
+    if (!inOrder || !faults.empty())
         return 3;
     return status;
 }
