@@ -109,17 +109,18 @@ std::string describe(const Fault &f)
 {
     const std::string block = "the block of request " + std::to_string(f.request) + " (" +
                               std::to_string(f.size) + " bytes)";
-    const std::string byte = "its byte " + std::to_string(f.at) + " is " + hex(f.found) +
-                             " where the heap seam put " + hex(f.put);
+    const std::string holds = " holds " + hex(f.found) + " where the seam had put " + hex(f.put);
     switch (f.kind) {
     case Fault::PastEnd:
     case Fault::PastEndHeld:
-        return block + " was written past its end: " + byte + " (byte " +
-               std::to_string(f.at - f.size + 1) + " after its last), seen when it was " +
+        return block + " was written past its end: byte " + std::to_string(f.at) + ", " +
+               (f.at == f.size ? std::string("just") : std::to_string(f.at - f.size) + " bytes") +
+               " past its end," + holds + "; seen when it was " +
                (f.kind == Fault::PastEnd ? "freed" : "still held at the end") +
                ". A loop that goes one step too far (<= where < belongs) writes there.";
     case Fault::AfterFree:
-        return block + " was written after it was freed: " + byte + ".";
+        return block + " was written after it was freed: byte " + std::to_string(f.at) + holds +
+               ". Nothing may be stored in a block once it is given back.";
     case Fault::FreedTwice:
         return block + " was freed twice: a block is given back once.";
     case Fault::FreedPointer:
@@ -127,11 +128,9 @@ std::string describe(const Fault &f)
     }
     char pointer[32];
     (void)std::snprintf(pointer, sizeof pointer, "%p", f.pointer);
-    return std::string("free was given ") + pointer + ", which is the filling of a freed block (" +
-           hex(freedByte) +
-           " in every byte): a pointer read out of a block after it was freed, such as the "
-           "row-pointer array freed "
-           "before its rows.";
+    return std::string("free was given ") + pointer + ", the seam's filling of a freed block (" +
+           hex(freedByte) + " in every byte): a pointer read out of a block after it was freed, " +
+           "such as a row's pointer read from an array already given back.";
 }
 
 } // namespace

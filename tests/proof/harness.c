@@ -9,8 +9,9 @@
  * proves every access and every free against it. The stand-ins below record
  * what the program asks of the heap and prints, and check its order.
  *
- * The listing's lines (PROOF_ROWS) and the listing itself (proof_listing.h,
- * from tests/listing.txt) come from prove.sh. */
+ * The listing's lines (PROOF_ROWS) and the listing itself with the number at
+ * each of its places (proof_listing.h, from tests/listing.txt) come from
+ * prove.sh. */
 
 #include <stddef.h>
 #include <stdio.h>
@@ -99,23 +100,18 @@ static void proof_free(void *block)
 }
 
 /* A value printed with "%d " is compared with the number that the listing
- * has at that place; any other makes the output none of the texts it may
- * be (neither the message nor the error holds a digit). Comparing, not
- * formatting, keeps division out of what the checkers must reason about. */
+ * has at that place (numberAt, digitsAt); any other makes the output none
+ * of the texts it may be (neither the message nor the error holds a digit).
+ * Comparing, not formatting, keeps division and loops out of what the
+ * checkers must reason about. */
 static void putValue(struct stream *stream, int value)
 {
     const int at = stream->length;
-    int number = 0, digits = 0;
-    while (at + digits < (int)sizeof listing - 1 && listing[at + digits] >= '0' &&
-           listing[at + digits] <= '9') {
-        number = 10 * number + (listing[at + digits] - '0');
-        digits++;
-    }
-    const int same =
-        stream->isListing && digits > 0 && value == number && listing[at + digits] == ' ';
+    const int same = stream->isListing && at < (int)sizeof listing - 1 && digitsAt[at] > 0 &&
+                     numberAt[at] == value;
     stream->isListing = same;
     stream->isMessage = stream->isWriteError = 0;
-    stream->length += same ? digits + 1 : 1;
+    stream->length += same ? digitsAt[at] + 1 : 1;
 }
 
 /* The program prints with three formats: "%d ", "\n" and the message. */

@@ -56,9 +56,28 @@ if grep -n -e '::' -e '_cast<' -e nullptr -e '^#include <c' -e 'main(int,' main.
 fi
 
 rows=$(wc -l <"$listing")
+# The listing, and at each of its places the number that starts there and is
+# followed by a space (its digits, or 0 where none does).
 awk 'BEGIN { print "static const char listing[] =" }
-     { gsub(/\\/, "\\\\"); gsub(/"/, "\\\""); printf "    \"%s\\n\"\n", $0 }
-     END { print "    ;" }' "$listing" >proof_listing.h
+     { all = all $0 "\n"; gsub(/\\/, "\\\\"); gsub(/"/, "\\\""); printf "    \"%s\\n\"\n", $0 }
+     END {
+         print "    ;"
+         n = length(all)
+         for (at = 1; at <= n; at++) {
+             digits[at] = 0
+             if (substr(all, at, 1) ~ /[0-9]/ && (at == 1 || substr(all, at - 1, 1) !~ /[0-9]/)) {
+                 d = 0
+                 while (substr(all, at + d, 1) ~ /[0-9]/) d++
+                 if (substr(all, at + d, 1) == " ") digits[at] = d
+             }
+         }
+         printf "static const int numberAt[] = {"
+         for (at = 1; at <= n; at++) printf "%s%d", (at > 1 ? ", " : ""), digits[at] ? substr(all, at, digits[at]) + 0 : -1
+         print "};"
+         printf "static const int digitsAt[] = {"
+         for (at = 1; at <= n; at++) printf "%s%d", (at > 1 ? ", " : ""), digits[at]
+         print "};"
+     }' "$listing" >proof_listing.h || fail "could not read the listing $listing"
 outcomes=$((2 * (rows + 2)))
 
 # What outcome K is, in words: refused after 0 to ROWS granted requests, or a
@@ -129,7 +148,11 @@ run_cbmc --bounds-check --pointer-check --memory-leak-check --unwinding-assertio
 status=$?
 if [ "$status" -ne 0 ] || ! grep -q '^VERIFICATION SUCCESSFUL$' log; then
     echo "CBMC's failed properties:" >&2
-    awk '/ function / && !/^\[/ { file = $0 } /: FAILURE$/ { print file ": " $0 }' log | where >&2
+    awk '/^[^ []+ function [^ ]+$/ { file = $1 }
+        /: FAILURE$/ {
+            if (match($0, / line [0-9]+ /)) print "  " file ":" substr($0, RSTART + 6, RLENGTH - 7) ": " substr($0, RSTART + RLENGTH)
+            else print "  " $0
+        }' log | where >&2
     tail -n 3 log >&2
     fail "CBMC did not prove every property for every run (its log: $work/log)"
 fi
