@@ -30,7 +30,9 @@ int **alookujPamet(int r, int s)
     int **matice = nullptr;
 
     // Checked before any request: on a 32-bit size_t a large count would
-    // otherwise wrap to a small block that napln then writes far past.
+    // otherwise wrap to a small block. A wrapped row count would have the
+    // loop below store row pointers past the array; a wrapped column count
+    // would have napln write past each row.
     if (r >= 0 && s >= 0 &&
         static_cast<std::size_t>(r) <= static_cast<std::size_t>(-1) / sizeof(int *) &&
         static_cast<std::size_t>(s) <= static_cast<std::size_t>(-1) / sizeof(int))
@@ -50,7 +52,8 @@ int **alookujPamet(int r, int s)
     return matice;
 }
 
-// Sets element (i, j) of the r x s matrix matice to 10 * i + j.
+// Sets element (i, j) of the r x s matrix matice to 10 * i + j. The values
+// must fit an int: 10 * (r - 1) + (s - 1) <= INT_MAX.
 void napln(int **matice, int r, int s)
 {
     for (int i = 0; i < r; i++)

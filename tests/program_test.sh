@@ -44,9 +44,19 @@ compare() {
     echo "byte by byte, got: $(od -c "$dir/$1" | head -n 6)"
 }
 
+# What a status above 128 means: the shell's report of a signal.
+signal() {
+    [ "$status" -gt 128 ] && [ "$status" -lt 160 ] || return 0
+    case $((status - 128)) in
+    6) echo " (killed by SIGABRT: the C library or a check aborted the program)" ;;
+    11) echo " (killed by SIGSEGV: the program read or wrote memory it does not own)" ;;
+    *) echo " (killed by signal $((status - 128)))" ;;
+    esac
+}
+
 # expect STATUS STDOUT STDERR: the last run's status and streams
 expect() {
-    [ "$status" -eq "$1" ] || fail "exit status $status, expected $1; standard error: $(head -c 2000 "$dir/err")"
+    [ "$status" -eq "$1" ] || fail "exit status $status$(signal), expected $1; standard error: $(head -c 4000 "$dir/err")"
     if [ "$2" != - ]; then
         cmp -s "$dir/out" "$dir/$2" || fail "standard output is not the $2: $(compare out "$2")"
     fi
