@@ -1,15 +1,15 @@
 #!/bin/sh
-# Runs a command in a bare Debian 13 made by mmdebstrap from this machine's
-# own apt sources (their suites renamed), with the given packages and a copy
-# of this source tree's tracked files in /root/matice; the root is discarded
-# afterwards. Fails if the command fails.
+# Runs a shell script in a bare Debian 13 made by mmdebstrap from this
+# machine's own apt sources (their suites renamed), with the given packages
+# and a copy of this source tree's tracked files in /root/matice, as root and
+# from there, each command echoed and the first failure ending it; the root
+# is discarded afterwards.
 #
-# usage: .ci/debian13.sh PACKAGES COMMAND
-#   PACKAGES  comma-separated Debian package names
-#   COMMAND   a shell command, run in /root/matice as root
+# usage: .ci/debian13.sh PACKAGES SCRIPT
+#   PACKAGES  comma-separated Debian package names installed beforehand
 set -eu
 
-packages=$1 command=$2
+packages=$1 script=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 sources=
@@ -22,8 +22,9 @@ done
 [ -n "$sources" ] || { echo "debian13: this machine has no apt sources" >&2; exit 1; }
 mkdir "$dir/matice"
 git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$dir/matice"
+{ echo 'cd /root/matice'; cat "$script"; } >"$dir/script.sh"
 # shellcheck disable=SC2086 # one argument per sources file
 mmdebstrap --quiet --variant=minbase --include="$packages" \
-    --customize-hook="copy-in '$dir/matice' /root" \
-    --customize-hook="chroot \"\$1\" sh -c 'cd /root/matice && $command'" \
+    --customize-hook="copy-in '$dir/matice' '$dir/script.sh' /root" \
+    --customize-hook='chroot "$1" sh -ex /root/script.sh' \
     trixie /dev/null $sources

@@ -15,11 +15,22 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace
 {
 
-// Whether the history is as described above; if not, says why on standard error.
-bool releasedInOrder(const std::vector<HeapEvent> &events)
+// Whether standard output is a regular file, whose position counts what was
+// printed (a device such as /dev/full may report 0 however much was).
+bool toFile()
+{
+    struct stat status;
+    return fstat(fileno(stdout), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Whether the history is as described above; if not, says why on standard
+// error. What was printed is checked only where `counted`.
+bool releasedInOrder(const std::vector<HeapEvent> &events, bool counted)
 {
     std::vector<const void *> obtained, given;
     long printedBeforeRelease = -1;
@@ -45,7 +56,7 @@ bool releasedInOrder(const std::vector<HeapEvent> &events)
                            static_cast<unsigned long>(given.size()));
         return false;
     }
-    if (printedBeforeRelease == 0) {
+    if (counted && printedBeforeRelease == 0) {
         (void)std::fputs("heap: a block was released before anything was printed\n", stderr);
         return false;
     }
@@ -62,9 +73,10 @@ int main(int argc, char *argv[])
     const long refuseAt = std::strtol(argv[1], &end, 10);
     if (end == argv[1] || *end != '\0')
         return 2;
+    const bool counted = toFile();
     seamStart(refuseAt, stdout);
     const int status = matice_main(argc - 1, argv + 1);
-    const bool inOrder = releasedInOrder(seamStop());
+    const bool inOrder = releasedInOrder(seamStop(), counted);
     const std::vector<std::string> faults = seamFaults();
     for (const std::string &fault : faults)
         (void)std::fprintf(stderr, "%s\n", fault.c_str());
