@@ -28,6 +28,19 @@
 #include <unistd.h>
 #endif
 
+#ifdef __SANITIZE_ADDRESS__
+#include <cstdint>
+#include <sanitizer/common_interface_defs.h>
+
+// The sanitizers write their reports to a copy of standard error made at
+// start-up, so that a report made while a test sends descriptor 2 to a file
+// still reaches the reader.
+const bool reportsReachTheReader = [] {
+    __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<std::intptr_t>(dup(2))));
+    return true;
+}();
+#endif
+
 // One step of a call's history. Blocks are named by the request that
 // obtained them, counted from 1 as the seam counts requests.
 struct Step {
