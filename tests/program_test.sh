@@ -114,7 +114,7 @@ refused)
         "$@" "$i" >"$dir/out" 2>"$dir/err"
         status=$?
         [ "$status" -eq 0 ] && break
-        case="request $i refused"
+        case="asked to refuse request $i"
         expect 255 message nothing
         [ "$i" -lt 100 ] || fail "the run never stopped asking"
         i=$((i + 1))
