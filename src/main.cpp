@@ -73,8 +73,8 @@ void vypis(int **matice, int r, int s)
 }
 
 // Runs the one job; arguments are ignored. Returns 0, -1 when the heap refused
-// a request, 1 when the listing could not be written. Whatever it printed
-// that could not be written, it says so on standard error.
+// a request, 1 when the listing could not be written. When what it printed
+// could not be written, it also says so on standard error.
 int main(int, char *[])
 {
     int a = 5;
