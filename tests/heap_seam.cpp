@@ -78,14 +78,14 @@ std::size_t firstChanged(const unsigned char *at, std::size_t size, unsigned cha
     return n;
 }
 
-// Checks the guard past the end of block number k; PastEnd or PastEndHeld.
-void checkGuard(std::size_t k, Fault::Kind kind)
+// Checks that bytes `from` to `to` of block number k still hold `want`; if
+// not, notes a fault of `kind` at the first that does not.
+void check(std::size_t k, std::size_t from, std::size_t to, unsigned char want, Fault::Kind kind)
 {
     const Block &b = blocks[k];
-    const std::size_t n = firstChanged(b.bytes + b.size, guardBytes, guardByte);
-    if (n < guardBytes)
-        fault({kind, static_cast<long>(k) + 1, b.size, b.size + n, b.bytes[b.size + n], guardByte,
-               b.bytes});
+    const std::size_t at = from + firstChanged(b.bytes + from, to - from, want);
+    if (at < to)
+        fault({kind, static_cast<long>(k) + 1, b.size, at, b.bytes[at], want, b.bytes});
 }
 
 // Whether every byte of the pointer's own value is freedByte: a pointer read
@@ -179,7 +179,7 @@ extern "C" void __wrap_free(void *block)
             fault({Fault::FreedTwice, static_cast<long>(k), b.size, 0, 0, 0, block});
             return;
         }
-        checkGuard(k - 1, Fault::PastEnd);
+        check(k - 1, b.size, b.size + guardBytes, guardByte, Fault::PastEnd);
         std::memset(b.bytes, freedByte, b.size + guardBytes);
         b.freed = true;
         return;
@@ -212,12 +212,9 @@ std::vector<HeapEvent> seamStop()
         if (b.bytes == nullptr)
             continue;
         if (!b.freed) {
-            checkGuard(k, Fault::PastEndHeld);
+            check(k, b.size, b.size + guardBytes, guardByte, Fault::PastEndHeld);
         } else {
-            const std::size_t n = firstChanged(b.bytes, b.size + guardBytes, freedByte);
-            if (n < b.size + guardBytes)
-                fault({Fault::AfterFree, static_cast<long>(k) + 1, b.size, n, b.bytes[n], freedByte,
-                       b.bytes});
+            check(k, 0, b.size + guardBytes, freedByte, Fault::AfterFree);
             __real_free(b.bytes);
         }
         b = {};
