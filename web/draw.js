@@ -16,6 +16,12 @@ const INT_W = 40;
 
 export const hex = (address) => '0x' + (address >>> 0).toString(16).padStart(8, '0');
 
+// A word still as the heap seam filled the fresh block (tests/heap_seam.cpp:
+// the byte 0xa5 in every byte), which the program has not written yet.
+const UNWRITTEN = 0xa5a5a5a5 | 0;
+const shown = (word, isArray) =>
+    word === UNWRITTEN ? '?' : isArray ? (word === 0 ? 'NULL' : `0x${(word >>> 0).toString(16)}`) : String(word);
+
 // What request n obtained, in this program's words.
 export const role = (request) => (request === 1 ? 'the row-pointer array' : `row ${request - 2}`);
 
@@ -85,8 +91,8 @@ export function draw(svg, history, step) {
             group.append(element('text', { x: AXIS, y: top - 3, class: 'gap' }, `${entry.block - previousEnd} bytes between`));
         for (let i = 0; i < words.length; i++) {
             group.append(element('rect', { x: x + i * cellW, y: top, width: cellW, height: h, class: 'cell' }));
-            const text = isArray ? (words[i] === 0 ? 'NULL' : `0x${(words[i] >>> 0).toString(16)}`) : String(words[i]);
-            group.append(element('text', { x: x + i * cellW + cellW / 2, y: top + h / 2 + 4, class: 'word' }, text));
+            group.append(element('text', { x: x + i * cellW + cellW / 2, y: top + h / 2 + 4, class: 'word' },
+                shown(words[i], isArray)));
         }
         svg.append(group);
         place.set(entry.block, { entry, x, top, h });
