@@ -147,6 +147,14 @@ try {
         }
     }
 
+    // Just after row 0 is obtained: what the program has not written is
+    // drawn as not written, what it has stored (row 0's pointer) as stored.
+    await open('?refuse=0&step=2');
+    const fresh = await drawing();
+    const row0 = '0x' + Number(fresh.blocks[1]?.block).toString(16);
+    same(fresh.blocks.map((b) => b.words), [[row0, '?', '?', '?', '?'], [...Array(7)].map(() => '?')],
+        'step 2: the array with row 0 stored, the rest and row 0 not yet written');
+
     // Stepping with the keyboard alone, the address following.
     await open('?refuse=3');
     await page.keyboard.press('Home');
