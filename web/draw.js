@@ -1,117 +1,132 @@
-// Draws the matrix's blocks at one step of a run, as SVG: each block at its
-// real address in the module's memory, top to bottom (so that the gaps
-// between blocks show), the row-pointer array on the left with an arrow from
-// each slot to the block its pointer holds, the rows on the right with their
-// ints. A block given back is drawn dashed, with its words as they stood when
-// it was released.
+// Draws the matrix's blocks after one step of a run, as SVG, one below the
+// other at their real addresses in the module's memory (lowest at the top,
+// so that the gaps between them show): each block's words in cells, the
+// array's slots with an arrow to the block each pointer holds. A block
+// given back is drawn dashed and empty: its bytes are the allocator's now.
 
 const SVG = 'http://www.w3.org/2000/svg';
-const PX_PER_BYTE = 2.5;
-const TOP = 24;
-const AXIS = 8; // x of the address labels
-const ARRAY_X = 150;
-const SLOT_W = 72;
-const ROW_X = 560;
-const INT_W = 40;
+const PX_PER_BYTE = 1.5;
+const TOP = 8;
+const LABEL_W = 84; // the address and the name, left of each block
+const SLOT_W = 76; // an array slot: a pointer
+const INT_W = 36; // a row's cell: an int
+const LANE = 8; // between the arrows' lanes, right of the blocks
 
-export const hex = (address) => '0x' + (address >>> 0).toString(16).padStart(8, '0');
+export const hex = (address) => `0x${(address >>> 0).toString(16)}`;
 
-// A word still as the heap seam filled the fresh block (tests/heap_seam.cpp:
+// A word still as the heap wrapper filled the fresh block (seam/heap_seam.cpp:
 // the byte 0xa5 in every byte), which the program has not written yet.
 const UNWRITTEN = 0xa5a5a5a5 | 0;
 const shown = (word, isArray) =>
-    word === UNWRITTEN ? '?' : isArray ? (word === 0 ? 'NULL' : `0x${(word >>> 0).toString(16)}`) : String(word);
+    word === UNWRITTEN ? '?' : isArray ? (word === 0 ? 'NULL' : hex(word)) : String(word);
 
-// What request n obtained, in this program's words.
-export const role = (request) => (request === 1 ? 'the row-pointer array' : `row ${request - 2}`);
+// What request n obtained, as the program names it.
+export const named = (request) => (request === 1 ? 'matice' : `matice[${request - 2}]`);
+export const role = (request) =>
+    request === 1 ? 'matice, the array of row pointers' : `matice[${request - 2}], row ${request - 2}`;
+
+// "1 block", "2 blocks".
+export const count = (n, one, many = `${one}s`) => `${n} ${n === 1 ? one : many}`;
 
 function element(name, attributes, text) {
     const node = document.createElementNS(SVG, name);
-    for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
+    for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, String(value));
     if (text !== undefined) node.textContent = text;
     return node;
 }
 
-// The blocks that the run had obtained by step `step` (0: none yet), each with
-// its words and whether it had been given back.
-export function blocksAt(history, step) {
+// The blocks the run had obtained after `step` steps (0: none yet), lowest
+// address first, each with its words (none once given back).
+export function blocksAt(steps, step) {
     const blocks = new Map();
-    for (const item of history.slice(0, step)) {
+    for (const item of steps.slice(0, step)) {
         if (item.kind === 'request')
             blocks.set(item.block, { block: item.block, size: item.size, request: item.request, freed: false });
-        if (item.kind === 'release' && blocks.has(item.block)) {
-            const entry = blocks.get(item.block);
-            entry.freed = true;
-            entry.words = item.view.get(item.block);
-        }
+        if (item.kind === 'release' && blocks.has(item.block)) blocks.get(item.block).freed = true;
     }
-    const view = step > 0 ? history[step - 1].view : new Map();
-    for (const entry of blocks.values()) if (!entry.freed) entry.words = view.get(entry.block);
+    const view = step > 0 ? steps[step - 1].view : new Map();
+    for (const entry of blocks.values()) entry.words = entry.freed ? [] : view.get(entry.block) ?? [];
     return [...blocks.values()].sort((a, b) => a.block - b.block);
 }
 
-export function draw(svg, history, step) {
+export function draw(svg, steps, step) {
     svg.replaceChildren();
-    const blocks = blocksAt(history, step);
-    const refused = history.slice(0, step).filter((item) => item.kind === 'refused');
+    const blocks = blocksAt(steps, step);
     if (blocks.length === 0) {
-        const said = refused.length ? `request ${refused[0].request} was refused: nothing was obtained`
-                                    : 'nothing obtained yet';
-        svg.setAttribute('viewBox', '0 0 800 60');
-        svg.append(element('text', { x: AXIS, y: 36, class: 'note' }, said));
+        const refused = steps.slice(0, step).find((item) => item.kind === 'refused');
+        const said = refused ? `request ${refused.request} was refused: nothing is held` : 'nothing obtained yet';
+        svg.setAttribute('viewBox', '0 0 400 40');
+        svg.style.maxWidth = '400px';
+        svg.append(element('text', { x: 0, y: 26, class: 'note' }, said));
         return;
     }
+    const cellOf = (entry) => (entry.request === 1 ? SLOT_W : INT_W);
+    const widest = Math.max(...blocks.map((entry) => (entry.size / 4) * cellOf(entry)));
+    const left = LABEL_W;
+    const lanes = left + widest + 2 * LANE;
+    const width = lanes + 6 * LANE;
     const base = blocks[0].block;
     const y = (address) => TOP + (address - base) * PX_PER_BYTE;
-    const end = blocks[blocks.length - 1];
+    const end = blocks.at(-1);
     const height = y(end.block + end.size) + TOP;
-    svg.setAttribute('viewBox', `0 0 ${ROW_X + 7 * INT_W + 8} ${height}`);
-    svg.append(element('defs', {}));
-    svg.firstChild.append(element('marker', { id: 'head', viewBox: '0 0 10 10', refX: 10, refY: 5,
-        markerWidth: 7, markerHeight: 7, orient: 'auto-start-reverse' }));
-    svg.querySelector('marker').append(element('path', { d: 'M 0 0 L 10 5 L 0 10 z' }));
+    svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
+    svg.style.maxWidth = `${width}px`;
+    const defs = element('defs', {});
+    const marker = element('marker', { id: 'head', viewBox: '0 0 10 10', refX: 9, refY: 5, markerWidth: 6,
+        markerHeight: 6, orient: 'auto-start-reverse' });
+    marker.append(element('path', { d: 'M 0 0 L 10 5 L 0 10 z' }));
+    defs.append(marker);
+    svg.append(defs);
 
-    const place = new Map(); // block -> its left edge and middle, for arrows
+    const place = new Map(); // block -> where it is drawn, for arrows
     let previousEnd = null;
     for (const entry of blocks) {
         const top = y(entry.block);
         const h = entry.size * PX_PER_BYTE;
-        const isArray = entry.request === 1;
-        const x = isArray ? ARRAY_X : ROW_X;
-        const cellW = isArray ? SLOT_W : INT_W;
-        const words = entry.words ?? [];
-        const group = element('g', { class: entry.freed ? 'block freed' : 'block', 'data-block': hex(entry.block),
-            'data-request': entry.request, 'data-freed': entry.freed });
-        group.append(element('title', {}, `${role(entry.request)}: ${entry.size} bytes at ${hex(entry.block)}` +
-            `, from request ${entry.request}${entry.freed ? ', given back' : ''}`));
-        group.append(element('text', { x: AXIS, y: top + 12, class: 'address' }, hex(entry.block)));
-        group.append(element('text', { x: AXIS, y: top + 26, class: 'label' },
-            `${isArray ? 'row-pointer array' : role(entry.request)}${entry.freed ? ' (freed)' : ''}`));
-        if (previousEnd !== null && entry.block > previousEnd)
-            group.append(element('text', { x: AXIS, y: top - 3, class: 'gap' }, `${entry.block - previousEnd} bytes between`));
-        for (let i = 0; i < words.length; i++) {
-            group.append(element('rect', { x: x + i * cellW, y: top, width: cellW, height: h, class: 'cell' }));
-            group.append(element('text', { x: x + i * cellW + cellW / 2, y: top + h / 2 + 4, class: 'word' },
-                shown(words[i], isArray)));
+        const cellW = cellOf(entry);
+        const cells = entry.size / 4;
+        const group = element('g', { class: entry.freed ? 'block freed' : 'block' });
+        group.append(element('title', {}, `${role(entry.request)}: ${entry.size} bytes at ${hex(entry.block)}, ` +
+            `from request ${entry.request}${entry.freed ? ', given back' : ''}`));
+        if (previousEnd !== null && entry.block > previousEnd) {
+            const gap = entry.block - previousEnd;
+            group.append(element('text', { x: left, y: top - 4, class: 'gap' },
+                gap > 16 ? `${gap} bytes: 16 guard, ${gap - 16} the allocator's` : `${gap} bytes`));
+        }
+        group.append(element('text', { x: 0, y: top + 14, class: 'address' }, hex(entry.block)));
+        group.append(element('text', { x: 0, y: top + 29, class: 'label' }, named(entry.request)));
+        if (entry.freed) {
+            group.append(element('rect', { x: left, y: top, width: cells * cellW, height: h, class: 'cell' }));
+            group.append(element('text', { x: left + 6, y: top + h / 2 + 5, class: 'said' },
+                'freed: the allocator\u2019s now'));
+        }
+        for (let i = 0; i < entry.words.length; i++) {
+            group.append(element('rect', { x: left + i * cellW, y: top, width: cellW, height: h, class: 'cell' }));
+            group.append(element('text', { x: left + i * cellW + cellW / 2, y: top + h / 2 + 5, class: 'word' },
+                shown(entry.words[i], entry.request === 1)));
         }
         svg.append(group);
-        place.set(entry.block, { entry, x, top, h });
+        place.set(entry.block, { entry, top, h, right: left + cells * cellW });
         previousEnd = Math.max(previousEnd ?? 0, entry.block + entry.size);
     }
 
-    // An arrow from each slot of the array to the block its pointer holds.
-    const array = blocks.find((entry) => entry.request === 1);
-    for (const [i, pointer] of (array?.words ?? []).entries()) {
+    // From each slot of the array, down and out to a lane of its own, then
+    // to the right edge of the block its pointer holds.
+    const array = blocks.find((entry) => entry.request === 1 && !entry.freed);
+    if (!array) return;
+    const from = place.get(array.block);
+    array.words.forEach((pointer, i) => {
         const target = place.get(pointer >>> 0);
-        if (!target || target.entry.request === 1) continue;
-        const from = place.get(array.block);
-        const x1 = from.x + i * SLOT_W + SLOT_W / 2;
+        if (!target || target.entry.request === 1) return;
+        const x1 = left + i * SLOT_W + SLOT_W / 2;
         const y1 = from.top + from.h;
-        const x2 = target.x - 2;
+        const lane = lanes + i * LANE;
+        const below = y1 + 4 + i * 3;
         const y2 = target.top + target.h / 2;
-        const dangling = array.freed || target.entry.freed;
-        svg.append(element('path', { d: `M ${x1} ${y1} C ${x1} ${y2}, ${x1} ${y2}, ${x2} ${y2}`,
-            class: dangling ? 'arrow dangling' : 'arrow', 'marker-end': 'url(#head)',
-            'data-arrow': `${i}`, 'data-to': hex(target.entry.block) }));
-    }
+        svg.append(element('path', {
+            d: `M ${x1} ${y1} V ${below} H ${lane} V ${y2} H ${target.right + 2}`,
+            class: target.entry.freed ? 'arrow dangling' : 'arrow',
+            'marker-end': 'url(#head)',
+        }));
+    });
 }

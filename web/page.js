@@ -1,31 +1,54 @@
 // The page: runs the program with the request named in the address refused
-// (?refuse=N, 0 or none for no refusal), shows its output, status and
-// history, and draws the heap at the step named there (&step=K, 0 before
-// the first event). Changing either updates the address, so a link opens
-// the same case.
-import { blocksAt, draw, hex, role } from './draw.js';
-import { run } from './run.js';
+// (?refuse=N, 0 or none for no refusal) and shows it after the step named
+// there (&step=K, 0 before the first). Changing either updates the address,
+// so that a link opens the same case. The one-file page (web/bundle.mjs)
+// carries the module, its line table and its source in #embedded; the
+// served one fetches them.
+import { blocksAt, count, draw, hex, named, role } from './draw.js';
+import { codeStart, run } from './run.js';
 
 const $ = (id) => document.getElementById(id);
-// Not compileStreaming: a plain file server may not say application/wasm.
-const module = fetch('matice.wasm')
-    .then((response) => (response.ok ? response.arrayBuffer() : Promise.reject(new Error(`matice.wasm: ${response.status}`))))
-    .then((bytes) => WebAssembly.compile(bytes));
+const decoder = new TextDecoder();
+let program = null; // { module, table, source }
 let result = null;
 let step = 0;
 
-// What the address asks for, with anything unreadable taken as the default.
+async function load() {
+    const embedded = document.getElementById('embedded');
+    if (embedded) {
+        const data = JSON.parse(embedded.textContent);
+        const bytes = Uint8Array.from(atob(data.module), (c) => c.charCodeAt(0));
+        return { bytes, rows: data.lines.rows, source: data.source };
+    }
+    const fetched = async (name, as) => {
+        const response = await fetch(name);
+        if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+        return response[as]();
+    };
+    // Not compileStreaming: a plain file server may not say application/wasm.
+    const [bytes, lines, source] = await Promise.all([
+        fetched('matice.wasm', 'arrayBuffer'), fetched('lines.json', 'json'), fetched('main.cpp', 'text')]);
+    return { bytes, rows: lines.rows, source };
+}
+
+// What the address asks for; what it cannot read is said in `notes`.
 function wanted() {
     const query = new URLSearchParams(location.search);
-    const number = (name) => {
-        const value = Number.parseInt(query.get(name) ?? '', 10);
-        return Number.isInteger(value) && value >= 0 ? value : null;
+    const notes = [];
+    const number = (name, what, instead) => {
+        const text = query.get(name);
+        if (text === null || text === '') return null;
+        if (/^[0-9]+$/.test(text)) return Number(text);
+        notes.push(`The address asks for ${name}=\u201c${text}\u201d, which is not ${what}: showing ${instead}.`);
+        return null;
     };
-    return { refuse: number('refuse') ?? 0, step: number('step') };
+    const refuse = number('refuse', 'a request number (0 or more)', 'the run with no request refused') ?? 0;
+    const at = number('step', 'a step number (0 or more)', 'step 0');
+    return { refuse, step: at ?? 0, notes };
 }
 
 function remember() {
-    const query = new URLSearchParams({ refuse: String(Number($('refuse').value)), step: String(step) });
+    const query = new URLSearchParams({ refuse: $('refuse').value, step: String(step) });
     history.replaceState(null, '', `${location.pathname}?${query}`);
 }
 
@@ -35,127 +58,200 @@ function visible(text) {
     return text.replaceAll(' ', '\u2423').replaceAll('\r', '\u240d').replaceAll('\n', '\u21b5\n');
 }
 
-function describe(item) {
-    switch (item.kind) {
-    case 'request':
-        return `request ${item.request}: malloc(${item.size}) returned ${hex(item.block)}, ${role(item.request)}`;
-    case 'refused':
-        return `request ${item.request}: malloc(${item.size}) refused, returned NULL (${role(item.request)})`;
-    case 'release':
-        return `free(${hex(item.block)}): ${role(item.request)}, the block of request ${item.request}`;
-    default:
-        return `wrote ${new TextEncoder().encode(item.text).length} bytes to standard output: `;
-    }
+// Output as a C string literal.
+const literal = (text) => `"${text.replaceAll('\\', '\\\\').replaceAll('"', '\\"').replaceAll('\n', '\\n')}"`;
+const english = (text) => (text.includes('Nedostatek pameti.') ? ' ("Not enough memory.")' : '');
+const word = (value, isArray) =>
+    value === (0xa5a5a5a5 | 0) ? '?' : isArray ? (value === 0 ? 'NULL' : hex(value)) : String(value);
+
+function stored(item) {
+    const name = named(item.request);
+    if (item.request === 1) return item.words.map((w) => `${name}[${w.index}] = ${word(w.value, true)}`).join(', ');
+    const first = item.words[0].index;
+    const last = item.words.at(-1).index;
+    const values = item.words.map((w) => word(w.value, false)).join(' ');
+    return first === last ? `${name}[${first}] = ${values}` : `${name}[${first}] to ${name}[${last}] = ${values}`;
 }
 
-function showText() {
-    $('stdout').textContent = visible(result.stdout);
-    $('stderr').textContent = visible(result.stderr);
-    for (const pre of document.querySelectorAll('#history pre')) pre.textContent = visible(pre.dataset.text);
+function describe(item) {
+    const bytes = (n) => count(n, 'byte');
+    switch (item.kind) {
+    case 'request':
+        return `malloc(${item.size}) returned ${hex(item.block)}, for ${role(item.request)}: ` +
+            `request ${item.request}, not yet written`;
+    case 'refused':
+        return `malloc(${item.size}) refused: request ${item.request}, for ${role(item.request)}, returned NULL`;
+    case 'store':
+        return stored(item);
+    case 'print':
+        return `printf put ${literal(item.text)}${english(item.text)} in stdio's buffer ` +
+            `(${bytes(item.printed - item.from)}), not yet written`;
+    case 'release':
+        return `free(${hex(item.block)}) gave back ${role(item.request)} (request ${item.request})`;
+    case 'write':
+        return `${item.line ? '' : "the page's runner: "}the system's write sent ${bytes(item.to - item.from)} ` +
+            `to ${item.fd === 1 ? 'standard output' : 'standard error'}'s file: ${literal(item.text)}`;
+    default:
+        return `main returned ${item.status}; a shell shows ${item.status & 255}`;
+    }
+}
+const titled = (item) => (item.line ? `line ${item.line}: ` : '') + describe(item);
+
+function showSource() {
+    const list = $('source');
+    list.replaceChildren(...program.source.replace(/\n$/, '').split('\n').map((text) => {
+        const line = document.createElement('li');
+        line.textContent = text;
+        return line;
+    }));
 }
 
 function showHistory() {
-    const list = $('history');
-    list.replaceChildren();
-    result.history.forEach((item, i) => {
+    $('history').replaceChildren(...result.steps.map((item, i) => {
         const entry = document.createElement('li');
-        entry.dataset.kind = item.kind;
-        if (item.request !== undefined) entry.dataset.request = String(item.request);
-        if (item.block !== undefined) entry.dataset.block = hex(item.block);
         const button = document.createElement('button');
         button.type = 'button';
-        button.textContent = describe(item);
+        button.textContent = titled(item);
         button.addEventListener('click', () => go(i + 1));
         entry.append(button);
-        if (item.kind === 'output') {
-            const pre = document.createElement('pre');
-            pre.dataset.text = item.text;
-            entry.append(pre);
-        }
-        list.append(entry);
-    });
+        return entry;
+    }));
+}
+
+// Scrolls a box of its own so that `item` shows, without moving the page.
+function reveal(box, item) {
+    if (!item) return;
+    const top = item.offsetTop; // the box is its offset parent
+    if (top < box.scrollTop || top + item.offsetHeight > box.scrollTop + box.clientHeight)
+        box.scrollTop = Math.max(0, top - box.clientHeight / 3);
+}
+
+function showText() {
+    const at = step > 0 ? result.steps[step - 1] : { out: 0, err: 0, printed: 0 };
+    $('stdout').textContent = visible(decoder.decode(result.out.slice(0, at.out)));
+    $('buffer').textContent = visible(decoder.decode(result.out.slice(at.out, at.printed)));
+    $('stderr').textContent = visible(decoder.decode(result.err.slice(0, at.err)));
+}
+
+function showStatus() {
+    const end = result.steps.findIndex((item) => item.kind === 'return');
+    let said = end >= 0 && step > end ? describe(result.steps[end]) : 'main has not returned yet.';
+    if (step === result.steps.length && result.code !== result.status)
+        said += `; the page's heap wrapper found a fault (on standard error), and the module exited ${result.code}`;
+    $('status').textContent = said;
 }
 
 function showStep() {
-    const total = result.history.length;
+    const total = result.steps.length;
+    const item = step > 0 ? result.steps[step - 1] : null;
     $('position').textContent = `step ${step} of ${total}`;
+    const focused = document.activeElement;
     $('first').disabled = $('back').disabled = step === 0;
     $('last').disabled = $('forward').disabled = step === total;
-    document.querySelectorAll('#history li').forEach((entry, i) => {
-        entry.classList.toggle('done', i < step);
+    // A button just disabled would drop the focus to the page.
+    if (focused instanceof HTMLButtonElement && focused.disabled)
+        (step === 0 ? $('forward') : $('back')).focus();
+    $('history').querySelectorAll('li').forEach((entry, i) => {
+        entry.classList.toggle('done', i < step - 1);
         if (i === step - 1) entry.setAttribute('aria-current', 'step');
         else entry.removeAttribute('aria-current');
     });
-    draw($('drawing'), result.history, step);
-    const blocks = blocksAt(result.history, step);
+    reveal($('history'), $('history').children[step - 1]);
+    $('source').querySelectorAll('li').forEach((line, i) => {
+        if (item && i === item.line - 1) line.setAttribute('aria-current', 'location');
+        else line.removeAttribute('aria-current');
+    });
+    if (item?.line) reveal($('source'), $('source').children[item.line - 1]);
+    draw($('drawing'), result.steps, step);
+    const blocks = blocksAt(result.steps, step);
     const held = blocks.filter((b) => !b.freed).length;
-    $('caption').textContent = step === 0
-        ? 'Before the first request.'
-        : `After "${describe(result.history[step - 1]).replace(/: $/, '')}": ${held} block(s) held, ` +
-          `${blocks.length - held} given back.`;
+    const given = blocks.length - held;
+    $('caption').textContent = (item ? `After ${titled(item)}: ` : 'Before the first step: ') +
+        `${count(held, 'block')} held, ${given === 0 ? 'none' : given} given back.`;
+    showText();
+    showStatus();
     remember();
 }
 
 function go(to) {
-    step = Math.max(0, Math.min(result.history.length, to));
+    if (!result) return;
+    step = Math.max(0, Math.min(result.steps.length, to));
     showStep();
 }
 
-async function start(refuse, at) {
+async function start(refuse, at, notes = []) {
     document.body.dataset.state = 'running';
-    result = await run(await module, refuse);
-    const shell = result.code & 255;
-    $('status').textContent = `main returned ${result.code}; a shell reports ${shell}` +
-        (refuse > result.requests ? ` (the run made only ${result.requests} requests: nothing was refused)` : '');
-    $('status').dataset.code = String(result.code);
-    $('status').dataset.shell = String(shell);
+    result = await run(program.module, refuse, program.table);
+    if (refuse > result.requests)
+        notes.push(`The run makes only ${count(result.requests, 'request')}: request ${refuse} is never made, ` +
+            'so nothing is refused.');
+    if (at > result.steps.length)
+        notes.push(`The address asks for step ${at}; the run has ${count(result.steps.length, 'step')}: ` +
+            'showing the last.');
+    $('notice').textContent = notes.join(' ');
     showHistory();
-    showText();
-    go(at ?? result.history.length);
+    go(at);
     document.body.dataset.state = 'ready';
 }
 
-// Offers "none" and every request of an unrefused run, and one past the last.
+// Offers "none", every request of an unrefused run, and one past the last.
 async function offer() {
-    const plain = await run(await module, 0);
+    const plain = await run(program.module, 0, program.table);
     const select = $('refuse');
-    for (let n = 1; n <= plain.requests + 1; n++) {
+    const requests = plain.steps.filter((item) => item.kind === 'request');
+    for (const item of requests) {
         const option = document.createElement('option');
-        option.value = String(n);
-        option.textContent = n <= plain.requests ? `${n}: ${role(n)}` : `${n}: one past the last`;
+        option.value = String(item.request);
+        option.textContent = `${item.request}: ${role(item.request)} (malloc(${item.size}))`;
         select.append(option);
     }
+    const past = document.createElement('option');
+    past.value = String(requests.length + 1);
+    past.textContent = `${requests.length + 1}: past the last request (the run makes ${requests.length})`;
+    select.append(past);
 }
 
 async function main() {
+    const loaded = await load();
+    const module = await WebAssembly.compile(loaded.bytes);
+    program = { module, table: { rows: loaded.rows, codeStart: codeStart(loaded.bytes) }, source: loaded.source };
+    showSource();
     await offer();
-    const { refuse, step: at } = wanted();
+    const { refuse, step: at, notes } = wanted();
     const select = $('refuse');
     if (![...select.options].some((option) => Number(option.value) === refuse)) {
         const option = document.createElement('option');
         option.value = String(refuse);
-        option.textContent = `${refuse}`;
+        option.textContent = `${refuse}: never made`;
         select.append(option);
     }
     select.value = String(refuse);
-    select.addEventListener('change', () => start(Number(select.value), null));
+    select.addEventListener('change', () => start(Number(select.value), 0));
     $('first').addEventListener('click', () => go(0));
     $('back').addEventListener('click', () => go(step - 1));
     $('forward').addEventListener('click', () => go(step + 1));
-    $('last').addEventListener('click', () => go(result.history.length));
-    $('visible').addEventListener('change', showText);
+    $('last').addEventListener('click', () => go(result.steps.length));
+    $('visible').addEventListener('change', () => result && showText());
     document.addEventListener('keydown', (event) => {
-        if (event.target instanceof HTMLSelectElement || event.altKey || event.ctrlKey || event.metaKey) return;
-        const to = { ArrowLeft: step - 1, ArrowRight: step + 1, Home: 0, End: result.history.length }[event.key];
+        if (!result || event.target instanceof HTMLSelectElement || event.altKey || event.ctrlKey || event.metaKey)
+            return;
+        const to = { ArrowLeft: step - 1, ArrowRight: step + 1, Home: 0, End: result.steps.length }[event.key];
         if (to === undefined) return;
         event.preventDefault();
         go(to);
     });
-    await start(refuse, at);
+    await start(refuse, at, notes);
+    for (const control of $('controls').elements) control.disabled = false;
+    showStep();
 }
 
 main().catch((error) => {
     document.body.dataset.state = 'failed';
-    $('status').textContent = `The page could not run the program: ${error}`;
+    const served = location.protocol === 'file:' && !document.getElementById('embedded')
+        ? ' Opened from a file, this page cannot fetch its module: serve its folder (see the README), ' +
+          'or open matice-page.html, the page in one file.'
+        : '';
+    $('status').textContent = `The page could not run the program: ${error.message}.${served}`;
+    $('position').textContent = 'not loaded';
     throw error;
 });

@@ -1,89 +1,192 @@
-// Runs matice.wasm once, in this page, and returns what the run did: its
-// standard output and error, its status, and its history, one item per
-// request, release and piece of output, in the order they happened.
+// Runs the page's module (web/page_main.cpp) once and returns its steps:
+// what the program did, one thing at a time, each with the line of
+// src/main.cpp that did it and the state after it.
 import { File, OpenFile, WASI } from './shim/index.js';
 
 const decoder = new TextDecoder();
 
+// Where the code section's contents start in the module: DWARF's addresses
+// for WebAssembly count from there, the stack's from the module's start.
+export function codeStart(bytes) {
+    const view = new Uint8Array(bytes);
+    let at = 8; // the magic number and the version
+    const leb = () => {
+        let value = 0;
+        for (let shift = 0; ; shift += 7) {
+            const byte = view[at++];
+            value += (byte & 0x7f) * 2 ** shift;
+            if (byte < 0x80) return value;
+        }
+    };
+    while (at < view.length) {
+        const id = view[at++];
+        const size = leb();
+        if (id === 10) return at;
+        at += size;
+    }
+    throw new Error('the module has no code section');
+}
+
+// The line of src/main.cpp at a code offset, from the rows of web/lines.mjs,
+// or -1 outside its code. Where the compiler gave the code no line (0), as
+// at the start of a block, the line is that of the next code that has one.
+function lineAt(rows, address) {
+    let low = 0;
+    let high = rows.length;
+    while (low < high) {
+        const middle = (low + high) >> 1;
+        if (rows[middle][0] <= address) low = middle + 1;
+        else high = middle;
+    }
+    if (low === 0) return -1;
+    let row = low - 1;
+    while (rows[row][1] === 0 && row + 1 < rows.length && rows[row + 1][1] >= 0) row++;
+    return rows[row][1];
+}
+
+// The innermost frame of the call stack that lies in src/main.cpp's code:
+// its line and its function's index in the module, or null.
+function whereNow(table) {
+    const limit = Error.stackTraceLimit;
+    Error.stackTraceLimit = 64;
+    const stack = new Error().stack;
+    Error.stackTraceLimit = limit;
+    for (const [, index, offset] of stack.matchAll(/wasm-function\[(\d+)\]:0x([0-9a-f]+)/g)) {
+        const line = lineAt(table.rows, Number.parseInt(offset, 16) - table.codeStart);
+        if (line > 0) return { line, function: Number(index) };
+    }
+    return null;
+}
+
+// The ints of each block in `live`, as memory holds them now.
+function snapshot(memory, live) {
+    const view = new Map();
+    for (const [block, size] of live) view.set(block, Array.from(new Int32Array(memory.buffer, block, size / 4)));
+    return view;
+}
+
 // Runs the module with request `refuse` refused (counted from 1; 0 refuses
-// none). Each history item has `view`, the words of every block live after
-// it, read from the module's memory at the moment that shows them: a row as
-// the heap gave it or as it stood when it was released, the array's slots
-// once the program has stored in them the pointer it was given.
-export async function run(module, refuse) {
+// none). `table` is { rows, codeStart }. Returns the bytes written to
+// standard output and error (`out`, `err`), main's status and the module's
+// (`status`, `code`: 3 when the heap wrapper found a fault), the number of
+// requests, and the steps. Each step has `kind` (request,
+// refused, store, print, release, write, return), `line` (0 when no line of
+// src/main.cpp made it), `view` (the words of each block held after it),
+// `printed` (bytes given to standard output by then, in stdio's buffer or
+// written), `out` and `err` (bytes written to each file by then), and what
+// its kind needs.
+export async function run(module, refuse, table) {
     const out = new File([]);
     const err = new File([]);
     const streams = [new OpenFile(new File([])), new OpenFile(out), new OpenFile(err)];
-    // tests/refusing_main.cpp: the request to refuse, then the program's own arguments.
-    const wasi = new WASI(['matice', String(refuse)], [], streams);
-    const history = [];
-    const live = new Map(); // block address -> bytes
+    // web/page_main.cpp: the request to refuse, then the program's own arguments.
+    const wasi = new WASI(['matice', String(refuse)], [], streams, { debug: false });
+    const steps = [];
+    const live = new Map(); // block address -> size in bytes
     const owner = new Map(); // block address -> the request that obtained it
     let memory = null;
     let requests = 0;
-    let shown = 0; // bytes of standard output already in the history
-    let waiting = []; // items whose view is what the next callback sees
+    let status = null;
+    // The last moment the program called back: what changes after it, it did.
+    let last = { line: 0, function: -1, view: new Map(), printed: 0 };
+    const ticks = []; // each tick's place, for main's return
 
-    const snapshot = () => {
-        const view = new Map();
-        for (const [block, size] of live)
-            view.set(block, Array.from(new Int32Array(memory.buffer, block, size / 4)));
-        return view;
+    const push = (step) => {
+        steps.push({ ...step, view: snapshot(memory, live), printed: last.printed, out: out.data.length,
+            err: err.data.length });
     };
-    // The program calls back: what it did since the last call is done.
-    const arrive = (printed) => {
-        const view = snapshot();
-        for (const item of waiting) item.view = view;
-        waiting = [];
-        if (printed > shown) {
-            // Still in the C library's buffer, perhaps: its text is read at the end.
-            history.push({ kind: 'output', from: shown, to: printed, view });
-            shown = printed;
+    // A store or a print joins the step before it when that step is the
+    // same line doing the same to the same block.
+    const note = (step) => {
+        const previous = steps.at(-1);
+        if (previous && previous.kind === step.kind && previous.line === step.line && previous.block === step.block) {
+            if (step.kind === 'store') previous.words.push(...step.words);
+            previous.view = snapshot(memory, live);
+            previous.printed = last.printed;
+            return;
         }
+        push(step);
     };
-    // The seam's events, as the program makes them (web/page_watch.cpp).
-    const request = (address, size, printed) => {
-        arrive(printed);
-        requests += 1;
-        const block = address >>> 0;
-        const item = { kind: block === 0 ? 'refused' : 'request', request: requests, size };
-        history.push(item);
-        waiting.push(item);
-        if (block === 0) return;
-        item.block = block;
-        live.set(block, size);
-        owner.set(block, requests);
-        item.own = snapshot();
+    // What changed since the last call back, then the new moment.
+    const observe = (printed, place) => {
+        for (const [block, words] of snapshot(memory, live)) {
+            const before = last.view.get(block);
+            if (!before) continue;
+            const changed = [];
+            words.forEach((word, i) => word !== before[i] && changed.push({ index: i, value: word }));
+            if (changed.length)
+                note({ kind: 'store', line: last.line, block, request: owner.get(block), words: changed });
+        }
+        if (printed > last.printed) {
+            const from = last.printed;
+            last.printed = printed;
+            note({ kind: 'print', line: last.line, from });
+        }
+        last = { ...last, ...place, view: snapshot(memory, live) };
     };
-    const release = (address, printed) => {
-        arrive(printed);
-        const block = address >>> 0;
-        history.push({ kind: 'release', block, request: owner.get(block) ?? 0, view: snapshot() });
-        live.delete(block);
-    };
+
     const page = {
-        event: (isRelease, address, size, printed) =>
-            isRelease ? release(address, printed) : request(address, size >>> 0, printed),
+        tick: (printed) => {
+            const place = whereNow(table) ?? { line: 0, function: -1 };
+            observe(printed, place);
+            ticks.push(place);
+        },
+        heap: (isRelease, address, size, printed) => {
+            const place = whereNow(table) ?? { line: 0, function: -1 };
+            observe(printed, place);
+            const block = address >>> 0;
+            if (isRelease) {
+                live.delete(block);
+                push({ kind: 'release', line: place.line, block, request: owner.get(block) ?? 0 });
+            } else {
+                requests += 1;
+                if (block !== 0) {
+                    live.set(block, size >>> 0);
+                    owner.set(block, requests);
+                }
+                push({ kind: block === 0 ? 'refused' : 'request', line: place.line, request: requests, block,
+                    size: size >>> 0 });
+            }
+            last.view = snapshot(memory, live);
+        },
+        // main's return is the last block it entered (main's one return
+        // block, at its closing brace) after the block that stored the value:
+        // the return statement's.
+        returned: (code) => {
+            observe(last.printed, { line: 0, function: -1 });
+            const end = ticks.at(-1);
+            const from = ticks.findLast((t) => t.function === end?.function && t.line !== end.line);
+            status = code | 0;
+            push({ kind: 'return', line: from?.line ?? end?.line ?? 0, status });
+        },
+    };
+    // The system's writes, from stdio's buffers (or straight, for standard error).
+    const write = wasi.wasiImport.fd_write;
+    wasi.wasiImport.fd_write = (fd, iovs, count, written) => {
+        const before = fd === 2 ? err.data.length : out.data.length;
+        const result = write(fd, iovs, count, written);
+        const after = fd === 2 ? err.data.length : out.data.length;
+        if ((fd === 1 || fd === 2) && after > before) {
+            const line = whereNow(table)?.line ?? 0;
+            // A write from within printf (the buffer full, or a line ended
+            // while it is line-buffered) sends what that printf just put.
+            if (fd === 1 && after > last.printed) {
+                const from = last.printed;
+                last.printed = after;
+                note({ kind: 'print', line, from });
+                steps.at(-1).out = before;
+            }
+            push({ kind: 'write', line, fd, from: before, to: after });
+        }
+        return result;
     };
 
     const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport, page });
     memory = instance.exports.memory;
-    const code = wasi.start(instance);
-    arrive(out.data.length);
-    for (const item of history)
-        if (item.kind === 'output') item.text = decoder.decode(out.data.slice(item.from, item.to));
-    // A request's rows as the heap gave them, its array slots as stored after it.
-    for (const item of history) {
-        if (!item.own) continue;
-        for (const [block, words] of item.view) if (owner.get(block) === 1) item.own.set(block, words);
-        item.view = item.own;
-        delete item.own;
+    const code = wasi.start(instance) | 0;
+    for (const step of steps) {
+        if (step.kind === 'print') step.text = decoder.decode(out.data.slice(step.from, step.printed));
+        if (step.kind === 'write') step.text = decoder.decode((step.fd === 2 ? err : out).data.slice(step.from, step.to));
     }
-    return {
-        stdout: decoder.decode(out.data),
-        stderr: decoder.decode(err.data),
-        code: code | 0,
-        requests,
-        history,
-    };
+    return { out: out.data, err: err.data, status, code, requests, steps };
 }
