@@ -1,22 +1,30 @@
-// Opens the web page in Chromium (headless, driven by puppeteer-core) from
-// a server on 127.0.0.1, and checks what it shows against what the program
-// must do: for no refusal and for each request refused in turn, the output
-// and status, the history's order, the drawing's blocks and arrows; then
-// stepping by keyboard, a link to one step, and visible spaces. Any error
-// that the page throws or logs fails the test.
+// Opens the web page in Chromium (headless, driven by puppeteer-core) as a
+// reader would, and checks what the reader sees against what the program
+// does: for no refusal and for every request refused, at every step, the
+// marked source line, the history's words, the panes (standard output as
+// written, stdio's buffer, standard error, the status) and the drawing (each
+// block's words, the dashes of a freed block as drawn, the arrows); the
+// buttons and keys; the menu; addresses it cannot read; the page while it
+// loads and when it cannot; widths of a phone and a projector, light and
+// dark, with axe-core; the one-file page opened from file://; and what one
+// load downloads. Any error the page throws or logs fails the test.
 //
-// usage: node page_test.mjs PAGE-DIR NPM-TREE CHROMIUM LISTING
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+// usage: node page_test.mjs WEB-BUILD-DIR NPM-TREE CHROMIUM LISTING SOURCE
+import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { extname, join, resolve, sep } from 'node:path';
+import { extname, join, relative, resolve, sep } from 'node:path';
 import { argv, exit, getuid } from 'node:process';
+import { pathToFileURL } from 'node:url';
 
-const [pageDir, npmTree, chromium, listingFile] = argv.slice(2);
-const puppeteer = createRequire(join(npmTree, 'package.json'))('puppeteer-core');
+const [webDir, npmTree, chromium, listingFile, sourceFile] = argv.slice(2);
+const requireNpm = createRequire(join(npmTree, 'package.json'));
+const puppeteer = requireNpm('puppeteer-core');
+const axeSource = await readFile(requireNpm.resolve('axe-core/axe.min.js'), 'utf8');
 const listing = await readFile(listingFile, 'utf8');
-const message = 'Nedostatek pameti.';
+const source = (await readFile(sourceFile, 'utf8')).split('\n');
+const site = resolve(webDir, 'site');
 const failures = [];
 const check = (ok, what) => {
     if (!ok) failures.push(what);
@@ -25,14 +33,108 @@ const check = (ok, what) => {
 const same = (have, want, what) =>
     check(JSON.stringify(have) === JSON.stringify(want), `${what}: ${JSON.stringify(have)}, expected ${JSON.stringify(want)}`);
 
-// The page's folder, and nothing else, over HTTP.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
-const root = resolve(pageDir);
+// The shape and the values, from the listing.
+const rows = listing.trimEnd().split('\n').map((line) => line.trimEnd().split(' '));
+const R = rows.length;
+const S = rows[0].length;
+const message = 'Nedostatek pameti.';
+
+// The line of the source that a step must mark, by what it says.
+const lineOf = (pattern) => {
+    const n = source.findIndex((text) => pattern.test(text));
+    if (n < 0) throw new Error(`no line of the source matches ${pattern}`);
+    return n + 1;
+};
+const lines = {
+    array: lineOf(/matice = .*malloc/),
+    row: lineOf(/matice\[i\] = .*malloc/),
+    fill: lineOf(/matice\[i\]\[j\] = 10 \* i \+ j/),
+    number: lineOf(/printf\("%d "/),
+    newline: lineOf(/printf\("\\n"\)/),
+    refusedFirst: lineOf(/printf\("Nedostatek/),
+    refusedRow: source.findIndex((text, i) => i + 1 > lineOf(/printf\("Nedostatek/) && /printf\("Nedostatek/.test(text)) + 1,
+    freeRow: lineOf(/free\(matice\[i\]\)/),
+    freeArray: lineOf(/free\(matice\);/),
+    flushRefused: lineOf(/fflush\(stdout\)/),
+    flush: source.findIndex((text, i) => i + 1 > lineOf(/fflush\(stdout\)/) && /fflush\(stdout\)/.test(text)) + 1,
+    returnRefused: lineOf(/return -1;/),
+    returnZero: lineOf(/return 0;/),
+};
+
+// What the run with request `refuse` refused (0: none) must show, step by
+// step: the words its history entry holds, the line it marks, and after it
+// what had been printed and written, which blocks are held or freed, and
+// main's status once returned.
+function expected(refuse) {
+    const steps = [];
+    const state = { printed: '', written: '', blocks: new Map(), status: null };
+    const add = (words, line, change = () => {}) => {
+        change(state);
+        steps.push({ words, line, printed: state.printed, written: state.written, status: state.status,
+            blocks: new Map([...state.blocks].map(([k, v]) => [k, { ...v, words: [...v.words] }])) });
+    };
+    const print = (text, line) => add([`printf put ${JSON.stringify(text)}`], line, (s) => { s.printed += text; });
+    const write = (line) => {
+        const text = state.printed.slice(state.written.length);
+        add([`sent ${text.length} byte${text.length === 1 ? '' : 's'} to standard output's file`], line,
+            (s) => { s.written = s.printed; });
+    };
+    const refused = refuse >= 1 && refuse <= R + 1;
+    if (refuse === 1) {
+        add(['malloc(' + 4 * R + ') refused', 'request 1', 'returned NULL'], lines.array);
+        print(message, lines.refusedFirst);
+    } else {
+        add([`malloc(${4 * R}) returned`, 'matice, the array of row pointers'], lines.array,
+            (s) => s.blocks.set('matice', { words: Array(R).fill('?'), freed: false }));
+        for (let i = 0; i < R; i++) {
+            const request = i + 2;
+            if (request === refuse) {
+                add([`malloc(${4 * S}) refused`, `request ${request}`, `matice[${i}]`], lines.row);
+                add([`matice[${i}] = NULL`], lines.row, (s) => { s.blocks.get('matice').words[i] = 'NULL'; });
+                print(message, lines.refusedRow);
+                break;
+            }
+            add([`malloc(${4 * S}) returned`, `matice[${i}], row ${i}`], lines.row,
+                (s) => s.blocks.set(`matice[${i}]`, { words: Array(S).fill('?'), freed: false }));
+            add([`matice[${i}] = 0x`], lines.row, (s) => { s.blocks.get('matice').words[i] = `row ${i}`; });
+        }
+        if (!refused) {
+            for (let i = 0; i < R; i++)
+                add([`matice[${i}][0] to matice[${i}][${S - 1}] = ${rows[i].join(' ')}`], lines.fill,
+                    (s) => { s.blocks.get(`matice[${i}]`).words = [...rows[i]]; });
+            for (let i = 0; i < R; i++) {
+                print(rows[i].map((v) => `${v} `).join(''), lines.number);
+                print('\n', lines.newline);
+                if (i === 0) write(lines.newline); // wasi-libc: line-buffered until its first write
+            }
+        }
+        const held = [...state.blocks.keys()].filter((name) => name !== 'matice');
+        for (const name of held)
+            add([`gave back ${name}`], lines.freeRow, (s) => { s.blocks.get(name).freed = true; });
+        add(['gave back matice, the array of row pointers'], lines.freeArray,
+            (s) => { s.blocks.get('matice').freed = true; });
+    }
+    write(refused ? lines.flushRefused : lines.flush);
+    const status = refused ? -1 : 0;
+    add([`main returned ${status}; a shell shows ${status & 255}`], refused ? lines.returnRefused : lines.returnZero,
+        (s) => { s.status = status; });
+    return steps;
+}
+
+// The site folder, and nothing else, over HTTP; what it sends is counted.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+    '.json': 'application/json' };
+let sent = 0;
+let serve = 'plain'; // or 'slow' (the module waits) or 'broken' (no module)
+let release = () => {};
 const server = createServer(async (request, response) => {
-    const path = resolve(root, '.' + decodeURIComponent(new URL(request.url, 'http://host').pathname));
+    const path = resolve(site, '.' + decodeURIComponent(new URL(request.url, 'http://host').pathname));
     try {
-        if (path !== root && !path.startsWith(root + sep)) throw new Error('outside');
+        if (path !== site && !path.startsWith(site + sep)) throw new Error('outside');
+        if (path.endsWith('.wasm') && serve === 'broken') throw new Error('broken');
+        if (path.endsWith('.wasm') && serve === 'slow') await new Promise((done) => { release = done; });
         const body = await readFile(path);
+        sent += body.length;
         response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'application/octet-stream' });
         response.end(body);
     } catch {
@@ -41,7 +143,7 @@ const server = createServer(async (request, response) => {
     }
 });
 await new Promise((done) => server.listen(0, '127.0.0.1', done));
-const base = `http://127.0.0.1:${server.address().port}/index.html`;
+const base = `http://127.0.0.1:${server.address().port}/`;
 
 const profile = await mkdtemp(join(tmpdir(), 'matice-page-'));
 const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -49,154 +151,286 @@ const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-ba
 if (getuid?.() === 0) args.push('--no-sandbox'); // Chromium will not start as root without it
 const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profile });
 
-try {
-    const page = await browser.newPage();
-    page.on('pageerror', (error) => failures.push(`the page threw: ${error.message}`));
-    page.on('console', (entry) => {
-        if (entry.type() === 'error') failures.push(`the page logged an error: ${entry.text()}`);
-    });
-    page.on('requestfailed', (request) => failures.push(`request failed: ${request.url()}`));
-
-    const open = async (query) => {
-        await page.goto(`${base}${query}`);
-        await page.waitForSelector('body[data-state="ready"]', { timeout: 20000 });
-    };
-    const shown = () => page.evaluate(() => ({
-        stdout: document.getElementById('stdout').textContent,
-        stderr: document.getElementById('stderr').textContent,
-        code: Number(document.getElementById('status').dataset.code),
-        shell: Number(document.getElementById('status').dataset.shell),
-        history: [...document.querySelectorAll('#history li')].map((li) => ({
-            kind: li.dataset.kind,
-            request: li.dataset.request === undefined ? null : Number(li.dataset.request),
-            block: li.dataset.block ?? null,
-            text: li.querySelector('pre')?.dataset.text ?? null,
-        })),
-        position: document.getElementById('position').textContent,
-        current: [...document.querySelectorAll('#history li')].findIndex((li) => li.hasAttribute('aria-current')),
+// What the reader sees now.
+const seen = (page) => page.evaluate(() => {
+    const text = (id) => document.getElementById(id).textContent;
+    const svg = document.getElementById('drawing');
+    const blocks = [...svg.querySelectorAll('g')].map((g) => ({
+        name: g.querySelector('.label')?.textContent,
+        address: g.querySelector('.address')?.textContent,
+        words: [...g.querySelectorAll('text')].filter((t) => getComputedStyle(t).textAnchor === 'middle')
+            .map((t) => t.textContent),
+        dashed: [...g.querySelectorAll('rect')].every((r) => getComputedStyle(r).strokeDasharray !== 'none'),
+    }));
+    const arrows = [...svg.querySelectorAll('path')].filter((p) => p.getAttribute('marker-end'))
+        .map((p) => getComputedStyle(p).strokeDasharray !== 'none');
+    const marked = [...document.querySelectorAll('#source li')].flatMap((li, i) =>
+        (li.getAttribute('aria-current') && getComputedStyle(li).fontWeight >= 600 ? [i + 1] : []));
+    const current = [...document.querySelectorAll('#history li')].filter((li) => li.getAttribute('aria-current'));
+    return {
+        position: text('position'), status: text('status'), stdout: text('stdout'), buffer: text('buffer'),
+        stderr: text('stderr'), caption: text('caption'), notice: text('notice'), marked,
+        current: current.map((li) => li.textContent), history: [...document.querySelectorAll('#history li')].map(
+            (li) => li.textContent), blocks, arrows, focus: document.activeElement?.tagName,
+        buttons: ['first', 'back', 'forward', 'last'].map((id) => ({ label: text(id),
+            disabled: document.getElementById(id).disabled })),
+        options: [...document.getElementById('refuse').options].map((o) => o.textContent),
+        selected: document.getElementById('refuse').selectedOptions[0]?.textContent,
         search: location.search,
-    }));
-    const drawing = () => page.evaluate(() => ({
-        blocks: [...document.querySelectorAll('#drawing [data-block]')].map((g) => ({
-            block: g.dataset.block,
-            request: Number(g.dataset.request),
-            freed: g.dataset.freed === 'true',
-            words: [...g.querySelectorAll('.word')].map((t) => t.textContent),
-        })),
-        arrows: [...document.querySelectorAll('#drawing [data-arrow]')].map((a) => ({
-            slot: Number(a.dataset.arrow),
-            to: a.dataset.to,
-        })),
-    }));
+    };
+});
 
-    await open('');
-    const requests = (await shown()).history.filter((item) => item.kind === 'request').length;
-    check(requests === 6, `an unrefused run made ${requests} requests, expected 6`);
+const ready = (page) => page.waitForFunction(() => ['ready', 'failed'].includes(document.body.dataset.state),
+    { timeout: 30000 });
+// A page on which an error thrown or logged is a failure, except for a
+// resource it was meant not to get.
+async function newPage(name, unfetched = /404/) {
+    const page = await browser.newPage();
+    page.on('pageerror', (error) => failures.push(`${name}: the page threw: ${error.message}`));
+    page.on('console', (entry) => {
+        if (entry.type() === 'error' && !unfetched.test(entry.text()))
+            failures.push(`${name}: the page logged an error: ${entry.text()}`);
+        if (entry.type() === 'log') failures.push(`${name}: the page logged: ${entry.text()}`);
+    });
+    return page;
+}
+const axe = async (page, what) => {
+    await page.evaluate(axeSource);
+    const found = await page.evaluate(async () => (await window.axe.run(document)).violations.map(
+        (v) => `${v.id}: ${v.nodes.slice(0, 2).map((n) => n.target.join(' ')).join(', ')}`));
+    same(found, [], `${what}: axe-core`);
+};
 
-    for (let refuse = 0; refuse <= requests + 1; refuse++) {
-        const where = `refuse=${refuse}`;
-        await open(`?refuse=${refuse}`);
-        const seen = await shown();
-        const refused = refuse >= 1 && refuse <= requests;
-        same(seen.stdout, refused ? message : listing, `${where}: standard output`);
-        same(seen.stderr, '', `${where}: standard error`);
-        same([seen.code, seen.shell], refused ? [-1, 255] : [0, 0], `${where}: status as main returned it and as a shell reports it`);
+// One step as the reader must see it.
+function compare(have, want, step, total, addresses, what) {
+    same(have.position, `step ${step} of ${total}`, `${what}: the position`);
+    if (step === 0) {
+        same(have.marked, [], `${what}: the source line marked before the first step`);
+        same(have.current, [], `${what}: the history entry marked before the first step`);
+    } else {
+        same(have.marked, [want.line], `${what}: the source line marked`);
+        same(have.current.length, 1, `${what}: history entries marked`);
+        for (const words of want.words)
+            check(have.current[0]?.includes(words), `${what}: the history entry "${have.current[0]}" lacks "${words}"`);
+    }
+    same(have.stdout, want.written, `${what}: standard output as written`);
+    same(have.buffer, want.printed.slice(want.written.length), `${what}: stdio's buffer`);
+    same(have.stderr, '', `${what}: standard error`);
+    same(have.status, want.status === null ? 'main has not returned yet.'
+        : `main returned ${want.status}; a shell shows ${want.status & 255}`, `${what}: the status`);
+    const held = [...want.blocks.values()].filter((b) => !b.freed).length;
+    const freed = want.blocks.size - held;
+    check(have.caption.endsWith(`${held} block${held === 1 ? '' : 's'} held, ${freed === 0 ? 'none' : freed} given back.`),
+        `${what}: the caption "${have.caption}"`);
+    const drawn = Object.fromEntries(have.blocks.map((b) => [b.name, b]));
+    same(Object.keys(drawn).sort(), [...want.blocks.keys()].sort(), `${what}: the blocks drawn`);
+    let arrows = [];
+    for (const [name, block] of want.blocks) {
+        const d = drawn[name];
+        if (!d) continue;
+        same(d.dashed, block.freed, `${what}: ${name} drawn dashed`);
+        const words = block.freed ? [] : block.words.map((w) => (w.startsWith('row ') ? addresses[Number(w.slice(4))] : w));
+        same(d.words, words, `${what}: the words of ${name}`);
+        if (name === 'matice' && !block.freed)
+            arrows = block.words.filter((w) => w.startsWith('row ')).map((w) => want.blocks.get(`matice[${w.slice(4)}]`).freed);
+    }
+    same(have.arrows, arrows, `${what}: the arrows (dashed or not)`);
+}
 
-        // The history, in order: what was asked for, the output, the rows
-        // given back in ascending order, the array last.
-        const obtained = refused ? refuse - 1 : requests;
-        const want = [];
-        for (let n = 1; n <= obtained; n++) want.push({ kind: 'request', request: n });
-        if (refused) want.push({ kind: 'refused', request: refuse });
-        want.push({ kind: 'output', request: null });
-        for (let n = 2; n <= obtained; n++) want.push({ kind: 'release', request: n });
-        if (obtained > 0) want.push({ kind: 'release', request: 1 });
-        same(seen.history.map(({ kind, request }) => ({ kind, request })), want, `${where}: history`);
-        const output = seen.history.find((item) => item.kind === 'output');
-        same(output?.text, refused ? message : listing, `${where}: the output in the history`);
-        const blockOf = new Map(seen.history.filter((item) => item.kind === 'request').map((item) => [item.request, item.block]));
-        for (const item of seen.history.filter((entry) => entry.kind === 'release'))
-            same(item.block, blockOf.get(item.request), `${where}: the block released as request ${item.request}'s`);
+const cases = [0, 1, 2, 4, 6, 7];
+try {
+    const page = await newPage('served');
+    await page.setViewport({ width: 1280, height: 900 });
 
-        // Just before the first release: every block obtained, held, and an
-        // arrow from each filled slot to its row.
-        const beforeRelease = seen.history.findIndex((item) => item.kind === 'release');
-        const atEnd = await drawing();
-        same(atEnd.blocks.map((b) => [b.request, b.freed]), [...Array(obtained)].map((_, i) => [i + 1, true]),
-            `${where}: blocks drawn at the end, all given back`);
-        if (!refused)
-            for (const b of atEnd.blocks.filter((entry) => entry.request > 1)) {
-                const i = b.request - 2;
-                same(b.words, [...Array(7)].map((_, j) => String(10 * i + j)), `${where}: row ${i}'s ints as released`);
-            }
-        if (beforeRelease > 0) {
-            await page.goto(`${base}?refuse=${refuse}&step=${beforeRelease}`);
-            await page.waitForSelector('body[data-state="ready"]');
-            const held = await drawing();
-            same(held.blocks.filter((b) => !b.freed).length, obtained, `${where}: blocks held before the first release`);
-            const rows = obtained - 1;
-            same(held.arrows.map((a) => [a.slot, a.to]), [...Array(rows)].map((_, i) => [i, blockOf.get(i + 2)]),
-                `${where}: arrows from the array's slots to the rows`);
-            if (!refused)
-                for (const b of held.blocks.filter((entry) => entry.request > 1)) {
-                    const i = b.request - 2;
-                    same(b.words, [...Array(7)].map((_, j) => String(10 * i + j)), `${where}: row ${i}'s ints, held`);
-                }
-            if (refused && refuse > 1)
-                check(held.blocks.some((b) => b.request === 1), `${where}: the array is drawn`);
+    // One load, counted.
+    sent = 0;
+    await page.goto(`${base}index.html`);
+    await ready(page);
+    check(sent <= 120 * 1024, `one load of the page downloads ${sent} bytes, more than 120 KB`);
+    const served = (await readdir(site, { recursive: true, withFileTypes: true })).filter((e) => e.isFile())
+        .map((e) => relative(site, join(e.parentPath ?? e.path, e.name))).sort();
+    const unexpected = served.filter((f) => !/^(index\.html|page\.(css|js)|run\.js|draw\.js|wasi\.js|main\.cpp|lines\.json|matice\.wasm)$/.test(f));
+    same(unexpected, [], 'files in the served folder that are not the page\'s');
+
+    // The menu, and each run stepped through with Forward and Back.
+    const plain = expected(0);
+    const requests = plain.filter((s) => s.words[0].startsWith('malloc(')).length;
+    same((await seen(page)).options, ['none',
+        ...Array.from({ length: requests }, (_, k) => k === 0 ? `1: matice, the array of row pointers (malloc(${4 * R}))`
+            : `${k + 1}: matice[${k - 1}], row ${k - 1} (malloc(${4 * S}))`),
+        `${requests + 1}: past the last request (the run makes ${requests})`], 'the menu');
+    for (const refuse of cases) {
+        const what = refuse === 0 ? 'no refusal' : `request ${refuse} refused`;
+        await page.select('#refuse', String(refuse));
+        await ready(page);
+        const want = expected(refuse);
+        const total = want.length;
+        let have = await seen(page);
+        if (!same(have.history.length, total, `${what}: steps in the history`)) {
+            failures.push(`${what}: the history reads:\n  ${have.history.join('\n  ')}`);
+            continue;
         }
+        const addresses = have.history.flatMap((h) => h.match(/returned (0x[0-9a-f]+), for matice\[\d+\]/)?.[1] ?? []);
+        compare(have, { ...want[0], line: 0, words: [], printed: '', written: '', status: null, blocks: new Map() },
+            0, total, addresses, `${what}, step 0`);
+        same(have.buttons.map((b) => b.disabled), [true, true, false, false], `${what}, step 0: buttons disabled`);
+        for (let step = 1; step <= total; step++) {
+            await page.click('#forward');
+            have = await seen(page);
+            compare(have, want[step - 1], step, total, addresses, `${what}, step ${step}`);
+        }
+        same(have.buttons.map((b) => b.disabled), [false, false, true, true], `${what}, the last step: buttons disabled`);
+        check(have.focus === 'BUTTON', `${what}: the focus fell to ${have.focus} when Forward was disabled`);
+        same(have.search, `?refuse=${refuse}&step=${total}`, `${what}: the address`);
+        await page.click('#back');
+        same((await seen(page)).position, `step ${total - 1} of ${total}`, `${what}: Back goes back one step`);
+        await page.click('#first');
+        same((await seen(page)).position, `step 0 of ${total}`, `${what}: Start goes to step 0`);
+        await page.click('#last');
+        same((await seen(page)).position, `step ${total} of ${total}`, `${what}: End goes to the last step`);
+    }
+    same((await seen(page)).buttons.map((b) => b.label), ['\u00ab Start', '\u25c0 Back', 'Forward \u25b6', 'End \u00bb'],
+        'the buttons');
+
+    // Keys, and a link to one step.
+    await page.goto(`${base}index.html?refuse=3&step=2`);
+    await ready(page);
+    const three = expected(3);
+    await page.keyboard.press('ArrowRight');
+    same((await seen(page)).position, `step 3 of ${three.length}`, 'the right arrow steps forward');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    same((await seen(page)).position, `step 1 of ${three.length}`, 'the left arrow steps back');
+    await page.keyboard.press('End');
+    same((await seen(page)).position, `step ${three.length} of ${three.length}`, 'End jumps to the last step');
+    await page.keyboard.press('Home');
+    same((await seen(page)).position, `step 0 of ${three.length}`, 'Home jumps to step 0');
+
+    // Addresses it cannot read are said, with what it shows instead.
+    for (const [query, words, selected, position] of [
+        ['refuse=3abc', ['refuse=\u201c3abc\u201d', 'no request refused'], 'none', 'step 0 of'],
+        ['refuse=1e3', ['refuse=\u201c1e3\u201d'], 'none', 'step 0 of'],
+        ['refuse=-1', ['refuse=\u201c-1\u201d'], 'none', 'step 0 of'],
+        ['refuse=abc', ['refuse=\u201cabc\u201d'], 'none', 'step 0 of'],
+        ['step=-2', ['step=\u201c-2\u201d', 'showing step 0'], 'none', 'step 0 of'],
+        ['step=999', ['step 999', 'showing the last'], 'none', `step ${plain.length} of`],
+        ['refuse=9', [`only ${requests} requests`, 'request 9 is never made'], '9: never made', 'step 0 of'],
+        ['refuse=2', [], '2: matice[0], row 0 (malloc(28))', 'step 0 of'],
+    ]) {
+        await page.goto(`${base}index.html?${query}`);
+        await ready(page);
+        const have = await seen(page);
+        if (words.length === 0) same(have.notice, '', `?${query}: the notice`);
+        for (const w of words) check(have.notice.includes(w), `?${query}: the notice "${have.notice}" lacks "${w}"`);
+        same(have.selected, selected, `?${query}: the refusal chosen`);
+        check(have.position.startsWith(position), `?${query}: the position "${have.position}"`);
     }
 
-    // Just after row 0 is obtained: what the program has not written is
-    // drawn as not written, what it has stored (row 0's pointer) as stored.
-    await open('?refuse=0&step=2');
-    const fresh = await drawing();
-    const row0 = '0x' + Number(fresh.blocks[1]?.block).toString(16);
-    same(fresh.blocks.map((b) => b.words), [[row0, '?', '?', '?', '?'], [...Array(7)].map(() => '?')],
-        'step 2: the array with row 0 stored, the rest and row 0 not yet written');
-
-    // Stepping with the keyboard alone, the address following.
-    await open('?refuse=3');
-    await page.keyboard.press('Home');
-    let seen = await shown();
-    same([seen.position, seen.current], ['step 0 of 6', -1], 'Home: before the first event');
-    same((await drawing()).blocks.length, 0, 'Home: nothing drawn');
+    // While the module loads the page says so and its controls wait; keys
+    // pressed then do nothing; a module that cannot load is said.
+    serve = 'slow';
+    await page.goto(`${base}index.html`, { waitUntil: 'domcontentloaded' });
     await page.keyboard.press('ArrowRight');
-    seen = await shown();
-    same([seen.position, seen.current, seen.search], ['step 1 of 6', 0, '?refuse=3&step=1'], 'ArrowRight: the first event');
-    same((await drawing()).blocks.map((b) => b.request), [1], 'ArrowRight: the array alone');
-    await page.keyboard.press('ArrowRight');
-    await page.keyboard.press('ArrowRight');
-    await page.keyboard.press('ArrowLeft');
-    seen = await shown();
-    same([seen.position, seen.current], ['step 2 of 6', 1], 'ArrowRight twice and ArrowLeft: the second event');
-    await page.keyboard.press('End');
-    same((await shown()).position, 'step 6 of 6', 'End: the last event');
-    await page.focus('#refuse');
-    await page.keyboard.press('ArrowDown');
-    await page.waitForFunction(() => location.search.startsWith('?refuse=4'));
-    await page.waitForSelector('body[data-state="ready"]');
-    same((await shown()).history.find((item) => item.kind === 'refused')?.request, 4, 'the next refusal chosen by keyboard');
+    let have = await seen(page);
+    check(have.status.startsWith('Loading'), `while loading, the status says "${have.status}"`);
+    same(have.buttons.map((b) => b.disabled), [true, true, true, true], 'while loading, buttons disabled');
+    serve = 'plain';
+    release();
+    await ready(page);
+    same((await seen(page)).position, `step 0 of ${plain.length}`, 'after loading, the position');
+    serve = 'broken';
+    await page.goto(`${base}index.html`);
+    await ready(page);
+    have = await seen(page);
+    check(have.status.includes('could not run the program') && have.status.includes('matice.wasm'),
+        `a module that cannot load: the status says "${have.status}"`);
+    serve = 'plain';
 
-    // A link to one step opens that case at that step.
-    await open('?refuse=5&step=4');
-    seen = await shown();
-    same([seen.position, seen.current, seen.history[3].kind], ['step 4 of 10', 3, 'request'], 'a link to refuse=5&step=4');
-    same((await drawing()).blocks.map((b) => b.request), [1, 2, 3, 4], 'a link to refuse=5&step=4: its blocks');
+    // Every reader: a phone and a projector, light and dark.
+    for (const [width, height, scheme] of [[375, 667, 'light'], [375, 667, 'dark'], [1024, 768, 'light'],
+        [1280, 900, 'dark']]) {
+        const what = `${width} x ${height}, ${scheme}`;
+        await page.setViewport({ width, height });
+        await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+        for (const [refuse, step] of [[0, 0], [0, 13], [0, plain.length], [4, 8]]) {
+            await page.goto(`${base}index.html?refuse=${refuse}&step=${step}`);
+            await ready(page);
+            await axe(page, `${what}, refuse ${refuse}, step ${step}`);
+            const layout = await page.evaluate(() => {
+                const svg = document.getElementById('drawing');
+                const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+                const sizes = [...svg.querySelectorAll('text')].map((t) => parseFloat(getComputedStyle(t).fontSize) * scale);
+                const words = [...svg.querySelectorAll('.word')].map((t) => parseFloat(getComputedStyle(t).fontSize) * scale);
+                // Scrolled so that the drawing starts just below the controls.
+                const box = (el) => el?.getBoundingClientRect();
+                window.scrollBy(0, box(svg).top - box(document.getElementById('controls')).bottom);
+                const controls = box(document.getElementById('controls'));
+                const picture = box(svg);
+                const line = box(document.querySelector('#source li[aria-current]'));
+                const entry = box(document.querySelector('#history li[aria-current]'));
+                const inside = (r, outer) => !r || (r.top >= outer.top - 1 && r.bottom <= outer.bottom + 1);
+                return {
+                    sideways: document.documentElement.scrollWidth > window.innerWidth,
+                    smallest: Math.min(...sizes), words: Math.min(...words),
+                    body: parseFloat(getComputedStyle(document.body).fontSize),
+                    together: controls.top >= 0 && controls.bottom <= picture.top + 1 &&
+                        picture.top + Math.min(picture.height, 100) <= window.innerHeight,
+                    inBoxes: inside(line, box(document.getElementById('source'))) &&
+                        inside(entry, box(document.getElementById('history'))),
+                    span: Math.max(...[picture, line, entry].filter(Boolean).map((r) => r.bottom)) -
+                        Math.min(...[picture, line, entry].filter(Boolean).map((r) => r.top)),
+                    room: window.innerHeight - controls.height,
+                    background: getComputedStyle(document.body).backgroundColor,
+                };
+            });
+            const where = `${what}, refuse ${refuse}, step ${step}`;
+            check(!layout.sideways, `${where}: the page scrolls sideways`);
+            check(layout.smallest >= 9, `${where}: the drawing's smallest text is ${layout.smallest.toFixed(1)} px`);
+            check(layout.together, `${where}: the step controls and the drawing are not in view together`);
+            check(layout.inBoxes, `${where}: the marked source line or history entry is scrolled out of its box`);
+            if (width >= 1000) {
+                check(layout.words === null || layout.words >= layout.body - 0.5, // null: no number drawn
+                    `${where}: the drawing's numbers are ${layout.words?.toFixed(1)} px against ${layout.body} px text`);
+                check(layout.span <= layout.room, `${where}: the source line, history entry and drawing span ` +
+                    `${layout.span.toFixed(0)} px, more than the ${layout.room.toFixed(0)} px below the controls`);
+            }
+            const dark = /rgb\((\d+), (\d+), (\d+)\)/.exec(layout.background).slice(1).map(Number).reduce((a, b) => a + b) < 200;
+            same(dark, scheme === 'dark', `${where}: a dark background`);
+        }
+    }
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
 
-    // Spaces and line breaks made visible on request.
-    await open('');
-    await page.click('#visible');
-    same((await shown()).stdout.split('\n')[0], '0\u24231\u24232\u24233\u24234\u24235\u24236\u2423\u21b5',
-        'visible spaces and line breaks');
+    // The page in one file, opened from file://, fetches nothing.
+    const file = await newPage('file');
+    file.on('request', (request) => {
+        if (!/^(file|data):/.test(request.url())) failures.push(`the file page asked for ${request.url()}`);
+    });
+    await file.goto(pathToFileURL(join(webDir, 'matice-page.html')).href + '?refuse=0');
+    await ready(file);
+    await file.click('#last');
+    have = await seen(file);
+    same(have.history.length, plain.length, 'the file page: steps in the history');
+    same(have.stdout, listing, 'the file page: standard output at the end');
+    same(have.status, 'main returned 0; a shell shows 0', 'the file page: the status at the end');
+    same(have.marked, [plain.at(-1).line], 'the file page: the source line marked at the end');
+    await axe(file, 'the file page');
+    await file.close();
+
+    // The served page opened from a file says why it shows nothing.
+    const wrong = await newPage('served page from a file', /CORS|ERR_FAILED|404/);
+    await wrong.goto(pathToFileURL(join(site, 'index.html')).href);
+    await ready(wrong);
+    check((await seen(wrong)).status.includes('matice-page.html'),
+        'the served page opened from a file does not say where the one-file page is');
+    await wrong.close();
+} catch (error) {
+    failures.push(`the test stopped: ${error.stack}`);
 } finally {
     await browser.close();
     server.close();
     await rm(profile, { recursive: true, force: true });
 }
 
-if (failures.length) {
-    console.error(failures.map((failure) => `FAIL: ${failure}`).join('\n'));
-    exit(1);
-}
-console.log('the page showed every case as the program ran it');
+for (const failure of failures) console.error(failure);
+console.log(failures.length ? `${failures.length} failures` : 'the page shows what the program did, at every step');
+exit(failures.length ? 1 : 0);

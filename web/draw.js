@@ -7,10 +7,10 @@
 const SVG = 'http://www.w3.org/2000/svg';
 const PX_PER_BYTE = 1.5;
 const TOP = 8;
-const LABEL_W = 84; // the address and the name, left of each block
+const LABEL_W = 80; // the address and the name, left of each block
 const SLOT_W = 76; // an array slot: a pointer
 const INT_W = 36; // a row's cell: an int
-const LANE = 8; // between the arrows' lanes, right of the blocks
+const LANE = 6; // between the arrows' lanes, right of the blocks
 
 export const hex = (address) => `0x${(address >>> 0).toString(16)}`;
 

@@ -253,5 +253,4 @@ main().catch((error) => {
         : '';
     $('status').textContent = `The page could not run the program: ${error.message}.${served}`;
     $('position').textContent = 'not loaded';
-    throw error;
 });

@@ -1,7 +1,7 @@
 // Runs the page's module (web/page_main.cpp) once and returns its steps:
 // what the program did, one thing at a time, each with the line of
 // src/main.cpp that did it and the state after it.
-import { File, OpenFile, WASI } from './shim/index.js';
+import { makeWasi } from './wasi.js';
 
 const decoder = new TextDecoder();
 
@@ -76,11 +76,9 @@ function snapshot(memory, live) {
 // written), `out` and `err` (bytes written to each file by then), and what
 // its kind needs.
 export async function run(module, refuse, table) {
-    const out = new File([]);
-    const err = new File([]);
-    const streams = [new OpenFile(new File([])), new OpenFile(out), new OpenFile(err)];
     // web/page_main.cpp: the request to refuse, then the program's own arguments.
-    const wasi = new WASI(['matice', String(refuse)], [], streams, { debug: false });
+    const wasi = makeWasi(['matice', String(refuse)]);
+    const { out, err } = wasi;
     const steps = [];
     const live = new Map(); // block address -> size in bytes
     const owner = new Map(); // block address -> the request that obtained it
@@ -92,8 +90,8 @@ export async function run(module, refuse, table) {
     const ticks = []; // each tick's place, for main's return
 
     const push = (step) => {
-        steps.push({ ...step, view: snapshot(memory, live), printed: last.printed, out: out.data.length,
-            err: err.data.length });
+        steps.push({ ...step, view: snapshot(memory, live), printed: last.printed, out: out.length,
+            err: err.length });
     };
     // A store or a print joins the step before it when that step is the
     // same line doing the same to the same block.
@@ -161,11 +159,11 @@ export async function run(module, refuse, table) {
         },
     };
     // The system's writes, from stdio's buffers (or straight, for standard error).
-    const write = wasi.wasiImport.fd_write;
-    wasi.wasiImport.fd_write = (fd, iovs, count, written) => {
-        const before = fd === 2 ? err.data.length : out.data.length;
+    const write = wasi.imports.fd_write;
+    wasi.imports.fd_write = (fd, iovs, count, written) => {
+        const before = fd === 2 ? err.length : out.length;
         const result = write(fd, iovs, count, written);
-        const after = fd === 2 ? err.data.length : out.data.length;
+        const after = fd === 2 ? err.length : out.length;
         if ((fd === 1 || fd === 2) && after > before) {
             const line = whereNow(table)?.line ?? 0;
             // A write from within printf (the buffer full, or a line ended
@@ -181,12 +179,13 @@ export async function run(module, refuse, table) {
         return result;
     };
 
-    const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport, page });
+    const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.imports, page });
     memory = instance.exports.memory;
     const code = wasi.start(instance) | 0;
+    const given = { out: out.data, err: err.data };
     for (const step of steps) {
-        if (step.kind === 'print') step.text = decoder.decode(out.data.slice(step.from, step.printed));
-        if (step.kind === 'write') step.text = decoder.decode((step.fd === 2 ? err : out).data.slice(step.from, step.to));
+        if (step.kind === 'print') step.text = decoder.decode(given.out.slice(step.from, step.printed));
+        if (step.kind === 'write') step.text = decoder.decode(given[step.fd === 2 ? 'err' : 'out'].slice(step.from, step.to));
     }
-    return { out: out.data, err: err.data, status, code, requests, steps };
+    return { ...given, status, code, requests, steps };
 }
