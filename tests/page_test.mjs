@@ -170,7 +170,14 @@ const seen = (page) => page.evaluate(() => {
     return {
         position: text('position'), status: text('status'), stdout: text('stdout'), buffer: text('buffer'),
         stderr: text('stderr'), caption: text('caption'), notice: text('notice'), marked,
-        current: current.map((li) => li.textContent), history: [...document.querySelectorAll('#history li')].map(
+        current: current.map((li) => li.textContent),
+        // How each entry looks beside its words: done (ticked, upright) or to come (italic).
+        looks: [...document.querySelectorAll('#history button')].map((b) => {
+            const mark = getComputedStyle(b, '::before').content;
+            return mark.includes('\u2713') ? 'ticked' : mark.includes('\u25b6') ? 'marked'
+                : getComputedStyle(b).fontStyle === 'italic' ? 'to come' : 'plain';
+        }),
+        history: [...document.querySelectorAll('#history li')].map(
             (li) => li.textContent), blocks, arrows, focus: document.activeElement?.tagName,
         buttons: ['first', 'back', 'forward', 'last'].map((id) => ({ label: text(id),
             disabled: document.getElementById(id).disabled })),
@@ -213,6 +220,8 @@ function compare(have, want, step, total, addresses, what) {
         for (const words of want.words)
             check(have.current[0]?.includes(words), `${what}: the history entry "${have.current[0]}" lacks "${words}"`);
     }
+    same(have.looks, Array.from({ length: total }, (_, i) => (i < step - 1 ? 'ticked' : i === step - 1 ? 'marked' : 'to come')),
+        `${what}: how the history's entries look`);
     same(have.stdout, want.written, `${what}: standard output as written`);
     same(have.buffer, want.printed.slice(want.written.length), `${what}: stdio's buffer`);
     same(have.stderr, '', `${what}: standard error`);
@@ -324,6 +333,10 @@ try {
         for (const w of words) check(have.notice.includes(w), `?${query}: the notice "${have.notice}" lacks "${w}"`);
         same(have.selected, selected, `?${query}: the refusal chosen`);
         check(have.position.startsWith(position), `?${query}: the position "${have.position}"`);
+        if (words.length === 0) continue;
+        await page.select('#refuse', '2');
+        await ready(page);
+        same((await seen(page)).notice, '', `?${query}, then request 2 chosen: the notice`);
     }
 
     // While the module loads the page says so and its controls wait; keys
