@@ -184,6 +184,7 @@ const seen = (page) => page.evaluate(() => {
         options: [...document.getElementById('refuse').options].map((o) => o.textContent),
         selected: document.getElementById('refuse').selectedOptions[0]?.textContent,
         search: location.search,
+        intro: document.querySelector('header p').textContent.replace(/\s+/g, ' '),
     };
 });
 
@@ -268,6 +269,9 @@ try {
         ...Array.from({ length: requests }, (_, k) => k === 0 ? `1: matice, the array of row pointers (malloc(${4 * R}))`
             : `${k + 1}: matice[${k - 1}], row ${k - 1} (malloc(${4 * S}))`),
         `${requests + 1}: past the last request (the run makes ${requests})`], 'the menu');
+    const intro = (await seen(page)).intro;
+    check(intro.includes(`a ${R} \u00d7 ${S} matrix as an array of ${R} row pointers, each pointing at a block of its ` +
+        `own for that row's ${S} ints`), `the introduction names another shape: ${intro}`);
     for (const refuse of cases) {
         const what = refuse === 0 ? 'no refusal' : `request ${refuse} refused`;
         await page.select('#refuse', String(refuse));
@@ -374,9 +378,10 @@ try {
                 const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
                 const sizes = [...svg.querySelectorAll('text')].map((t) => parseFloat(getComputedStyle(t).fontSize) * scale);
                 const words = [...svg.querySelectorAll('.word')].map((t) => parseFloat(getComputedStyle(t).fontSize) * scale);
-                // Scrolled so that the drawing starts just below the controls.
+                // Scrolled so that the drawing starts just below the controls,
+                // which stick to the top once scrolled to it.
                 const box = (el) => el?.getBoundingClientRect();
-                window.scrollBy(0, box(svg).top - box(document.getElementById('controls')).bottom);
+                window.scrollBy(0, box(svg).top - box(document.getElementById('controls')).height);
                 const controls = box(document.getElementById('controls'));
                 const picture = box(svg);
                 const line = box(document.querySelector('#source li[aria-current]'));

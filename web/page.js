@@ -199,6 +199,10 @@ async function offer() {
     const plain = await run(program.module, 0, program.table);
     const select = $('refuse');
     const requests = plain.steps.filter((item) => item.kind === 'request');
+    const rows = requests.length - 1;
+    const columns = (requests[1]?.size ?? 0) / 4;
+    $('shape').textContent = `a ${rows} \u00d7 ${columns} matrix as an array of ${count(rows, 'row pointer')}, ` +
+        `each pointing at a block of its own for that row's ${count(columns, 'int')}`;
     for (const item of requests) {
         const option = document.createElement('option');
         option.value = String(item.request);
