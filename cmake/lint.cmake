@@ -2,11 +2,13 @@
 # finding fails, and no list of files is kept by hand. clang-tidy (the checks
 # in .clang-tidy) runs on every C++ source of every target as it compiles, so
 # that a finding fails the build; cppcheck reads the same sources from the
-# build's compile_commands.json, and clang-format checks every C and C++ file that
-# git tracks, as the tests lint.cppcheck and lint.clang-format.
+# build's compile_commands.json, clang-format checks every C and C++ file that
+# git tracks, and shellcheck every shell script (warnings and errors), as the
+# tests lint.cppcheck, lint.clang-format and lint.shellcheck.
 find_program(CLANG_TIDY clang-tidy REQUIRED)
 find_program(CPPCHECK cppcheck REQUIRED)
 find_program(CLANG_FORMAT clang-format REQUIRED)
+find_program(SHELLCHECK shellcheck REQUIRED)
 find_package(Git REQUIRED)
 
 set(CMAKE_CXX_CLANG_TIDY ${CLANG_TIDY} --quiet)
@@ -25,4 +27,14 @@ add_test(NAME lint.clang-format
     printf '%s\n' "$files" | xargs "$1" --dry-run -Werror
   ]] ${GIT_EXECUTABLE} ${CLANG_FORMAT}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-set_tests_properties(lint.cppcheck lint.clang-format PROPERTIES LABELS lint SKIP_RETURN_CODE 77)
+add_test(NAME lint.shellcheck
+  COMMAND sh -c [[
+    files=$("$0" ls-files -- '*.sh' .ci/run) && [ -n "$files" ] || {
+        echo "skipped: no files from git ls-files: this is not a git checkout"
+        exit 77
+    }
+    printf '%s
+' "$files" | xargs "$1" --severity=warning
+  ]] ${GIT_EXECUTABLE} ${SHELLCHECK}
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+set_tests_properties(lint.cppcheck lint.clang-format lint.shellcheck PROPERTIES LABELS lint SKIP_RETURN_CODE 77)

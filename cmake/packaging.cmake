@@ -41,18 +41,32 @@ else()
   set(CPACK_CUSTOM_INSTALL_VARIABLES MATICE_DEBIAN_LAYOUT=ON)
 
   # The archive's times: the builder's SOURCE_DATE_EPOCH when cpack runs, or
-  # else the time of the commit built, so that two builds of one commit are
-  # byte for byte the same.
-  execute_process(COMMAND git log -1 --format=%ct
-                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                  OUTPUT_VARIABLE MATICE_COMMIT_TIME OUTPUT_STRIP_TRAILING_WHITESPACE
-                  ERROR_QUIET RESULT_VARIABLE no_commit)
-  if(no_commit OR NOT MATICE_COMMIT_TIME MATCHES "^[0-9]+$")
-    set(MATICE_COMMIT_TIME "")
+  # else the time of the commit built, read by git as cpack runs (so that it
+  # is never a commit older than the tree), or where there is no git or no
+  # commit, the newest release's date in NEWS at 00:00 UTC, as the changelog
+  # dates it. Two builds of one tree are then byte for byte the same.
+  string(REGEX MATCH "^([0-9]+)-0?([0-9]+)-0?([0-9]+)$" _ ${MATICE_DATE})
+  set(y ${CMAKE_MATCH_1})
+  set(m ${CMAKE_MATCH_2})
+  if(m LESS_EQUAL 2) # days from 1970-01-01 (Howard Hinnant's days_from_civil)
+    math(EXPR y "${y} - 1")
+    math(EXPR m "${m} + 9")
+  else()
+    math(EXPR m "${m} - 3")
   endif()
+  math(EXPR days "${y} / 400 * 146097 + (${y} % 400) * 365 + (${y} % 400) / 4 - (${y} % 400) / 100
+                  + (153 * ${m} + 2) / 5 + ${CMAKE_MATCH_3} - 1 - 719468")
+  math(EXPR MATICE_RELEASE_TIME "${days} * 86400")
   file(CONFIGURE OUTPUT CPackProjectConfig.cmake CONTENT [[
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "@MATICE_COMMIT_TIME@" STREQUAL "")
-  set(ENV{SOURCE_DATE_EPOCH} @MATICE_COMMIT_TIME@)
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git log -1 --format=%ct
+                  WORKING_DIRECTORY "@PROJECT_SOURCE_DIR@"
+                  OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET RESULT_VARIABLE no_commit)
+  if(no_commit OR NOT commit_time MATCHES "^[0-9]+$")
+    set(commit_time @MATICE_RELEASE_TIME@)
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} ${commit_time})
 endif()
 ]] @ONLY)
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)

@@ -138,7 +138,7 @@ heap-limit)
     # message, or a crash, and nothing on standard output); then comes a band
     # where the real heap refuses the matrix; above it the program runs. The
     # sweep goes on to twice the first limit that ran, to see no refusal there.
-    program=$1 kib=4 started= refusals=0 first_run=
+    program=$1 kib=4 started='' refusals=0 first_run=''
     while :; do
         sh -c 'ulimit -d "$1" && exec "$2"' sh "$kib" "$program" >"$dir/out" 2>"$dir/err"
         status=$?
