@@ -13,8 +13,16 @@ find_package(Git REQUIRED)
 
 set(CMAKE_CXX_CLANG_TIDY ${CLANG_TIDY} --quiet)
 
+# From cppcheck 2.11 its normal check level stops following branches at a
+# limit and says so in an information line, which --error-exitcode counts as
+# a finding: analyse every branch instead.
+execute_process(COMMAND ${CPPCHECK} --version OUTPUT_VARIABLE cppcheck_version)
+set(cppcheck_level "")
+if(cppcheck_version MATCHES "([0-9]+\\.[0-9]+)" AND CMAKE_MATCH_1 VERSION_GREATER_EQUAL 2.11)
+  set(cppcheck_level --check-level=exhaustive)
+endif()
 add_test(NAME lint.cppcheck
-  COMMAND ${CPPCHECK} --project=${CMAKE_BINARY_DIR}/compile_commands.json
+  COMMAND ${CPPCHECK} --project=${CMAKE_BINARY_DIR}/compile_commands.json ${cppcheck_level}
           --enable=warning,style,portability,performance --error-exitcode=1 --inline-suppr
           --std=c++17 --language=c++ --library=googletest --quiet)
 

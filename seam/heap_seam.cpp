@@ -40,7 +40,7 @@ std::size_t obtained;
 
 // A fault found in a block: what, where, and the byte found there.
 struct Fault {
-    enum Kind { PastEnd, PastEndHeld, AfterFree, FreedTwice, FreedPointer } kind;
+    enum Kind : unsigned char { PastEnd, PastEndHeld, AfterFree, FreedTwice, FreedPointer } kind;
     long request; // the request that obtained the block; 0 for a pointer that no request returned
     std::size_t size, at;
     unsigned found, put;
@@ -230,6 +230,7 @@ bool seamRefused()
 std::vector<std::string> seamFaults()
 {
     std::vector<std::string> texts;
+    texts.reserve(faultCount);
     for (std::size_t n = 0; n < faultCount; n++)
         texts.push_back("heap: " + describe(faults[n]));
     return texts;

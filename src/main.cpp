@@ -18,7 +18,7 @@ void dealookujPamet(int **matice, int r)
 {
     for (int i = 0; i < r; i++)
         std::free(matice[i]);
-    std::free(matice);
+    std::free(static_cast<void *>(matice));
 }
 
 // Returns a new r x s matrix that the caller owns and releases with

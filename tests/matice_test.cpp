@@ -44,7 +44,7 @@ const bool reportsReachTheReader = [] {
 // One step of a call's history. Blocks are named by the request that
 // obtained them, counted from 1 as the seam counts requests.
 struct Step {
-    enum Kind { Ask, Refuse, Give, Print } kind;
+    enum Kind : unsigned char { Ask, Refuse, Give, Print } kind;
     std::size_t size; // Ask, Refuse: bytes asked for
     long request;     // Give: the request whose block was freed; 0 if none of this call's
     std::string text; // Print: what standard output received between two heap events
@@ -173,8 +173,8 @@ class Redirect
             close(saved_);
             saved_ = -1;
         }
-        if (ok())
-            std::rewind(stream_);
+        if (ok() && std::fseek(stream_, 0, SEEK_SET) != 0)
+            ADD_FAILURE() << "could not write a redirected stream from the start of its file";
     }
 
     Redirect(const Redirect &) = delete;
@@ -198,21 +198,27 @@ class Redirect
         saved_ = -1;
         if (!flushed || !restored)
             ADD_FAILURE() << "could not put a redirected stream back";
-        std::rewind(file_);
+        if (std::fseek(file_, 0, SEEK_SET) != 0) {
+            ADD_FAILURE() << "could not read a redirected stream back";
+            return all;
+        }
         char buffer[512];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0)
+        for (;;) {
+            const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_);
             all.append(buffer, n);
+            if (n < sizeof buffer)
+                break;
+        }
+        if (std::ferror(file_) != 0)
+            ADD_FAILURE() << "could not read a redirected stream back";
         return all;
     }
 
     ~Redirect()
     {
         text();
-        if (file_ != nullptr) {
-            (void)std::fclose(file_);
-            (void)std::remove(name_.c_str());
-        }
+        if (file_ != nullptr && (std::fclose(file_) != 0 || std::remove(name_.c_str()) != 0))
+            ADD_FAILURE() << "could not remove " << name_;
     }
 
   private:

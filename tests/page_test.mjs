@@ -54,7 +54,7 @@ const lines = {
     refusedFirst: lineOf(/printf\("Nedostatek/),
     refusedRow: source.findIndex((text, i) => i + 1 > lineOf(/printf\("Nedostatek/) && /printf\("Nedostatek/.test(text)) + 1,
     freeRow: lineOf(/free\(matice\[i\]\)/),
-    freeArray: lineOf(/free\(matice\);/),
+    freeArray: lineOf(/free\((static_cast<void \*>\()?matice\)+;/),
     flushRefused: lineOf(/fflush\(stdout\)/),
     flush: source.findIndex((text, i) => i + 1 > lineOf(/fflush\(stdout\)/) && /fflush\(stdout\)/.test(text)) + 1,
     returnRefused: lineOf(/return -1;/),
