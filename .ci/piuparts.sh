@@ -1,12 +1,14 @@
 #!/bin/sh
-# Installs and purges a Debian package with piuparts, in a minimal Debian 12
-# made from this machine's own apt sources; piuparts fails if anything is
-# left behind.
+# Installs and purges a Debian package with piuparts, in a minimal Debian of
+# this machine's own release, made from its own apt sources; piuparts fails
+# if anything is left behind.
 #
 # usage: .ci/piuparts.sh PACKAGE.deb
 set -eu
 
 deb=$(realpath "$1")
+. /etc/os-release
+suite=${VERSION_CODENAME:?piuparts: /etc/os-release names no release}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 sources=
@@ -15,8 +17,8 @@ for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/source
 done
 [ -n "$sources" ] || { echo "piuparts: this machine has no apt sources" >&2; exit 1; }
 # shellcheck disable=SC2086 # one argument per sources file
-mmdebstrap --quiet --variant=minbase bookworm "$dir/base.tgz" $sources
-piuparts --no-upgrade-test --keep-sources-list --distribution=bookworm \
+mmdebstrap --quiet --variant=minbase "$suite" "$dir/base.tgz" $sources
+piuparts --no-upgrade-test --keep-sources-list --distribution="$suite" \
     --basetgz="$dir/base.tgz" "$deb" >"$dir/log" 2>&1 || {
     tail -n 40 "$dir/log" >&2
     exit 1
