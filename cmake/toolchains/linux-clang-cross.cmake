@@ -1,9 +1,15 @@
 # Linux on another CPU, built with clang++ for the target triple in
-# MATICE_TRIPLE against Debian's cross libraries in /usr/<triple> (the
+# MATICE_TRIPLE (set by a file that includes this one, or by a preset with
+# MATICE_QEMU_CPU and MATICE_PROCESSOR) against Debian's cross libraries in /usr/<triple> (the
 # libc6-dev-*-cross, libstdc++-12-dev-*-cross and libgcc-12-dev-*-cross
 # packages) and linked with that triple's binutils. Built programs run under
 # qemu-user, which finds the target's loader and libraries there too.
 set(CMAKE_SYSTEM_NAME Linux)
+if(DEFINED MATICE_PROCESSOR)
+  set(CMAKE_SYSTEM_PROCESSOR ${MATICE_PROCESSOR})
+endif()
+# The checks that compile a test program see the same target.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES MATICE_TRIPLE MATICE_QEMU_CPU MATICE_PROCESSOR)
 
 set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
