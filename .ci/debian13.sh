@@ -3,7 +3,7 @@
 # machine's own apt sources (their suites renamed), with the given packages
 # and a copy of this source tree's tracked files in /root/matice, as root and
 # from there, each command echoed and the first failure ending it; the root
-# is discarded afterwards.
+# is discarded afterwards. node there trusts what this machine trusts.
 #
 # usage: .ci/debian13.sh PACKAGES SCRIPT
 #   PACKAGES  comma-separated Debian package names installed beforehand
@@ -22,9 +22,21 @@ done
 [ -n "$sources" ] || { echo "debian13: this machine has no apt sources" >&2; exit 1; }
 mkdir "$dir/matice"
 git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$dir/matice"
-{ echo 'cd /root/matice'; cat "$script"; } >"$dir/script.sh"
+# The certificates that this machine trusts (a registry may be reached
+# through a proxy of its own), for node's npm in the root.
+bundle=${NODE_EXTRA_CA_CERTS:-/etc/ssl/certs/ca-certificates.crt}
+if [ -s "$bundle" ]; then
+    cp "$bundle" "$dir/machine-ca.crt"
+else
+    : >"$dir/machine-ca.crt"
+fi
+{
+    echo 'export NODE_EXTRA_CA_CERTS=/root/machine-ca.crt'
+    echo 'cd /root/matice'
+    cat "$script"
+} >"$dir/script.sh"
 # shellcheck disable=SC2086 # one argument per sources file
 mmdebstrap --quiet --variant=minbase --include="$packages" \
-    --customize-hook="copy-in '$dir/matice' '$dir/script.sh' /root" \
+    --customize-hook="copy-in '$dir/matice' '$dir/script.sh' '$dir/machine-ca.crt' /root" \
     --customize-hook='chroot "$1" sh -ex /root/script.sh' \
     trixie /dev/null $sources
