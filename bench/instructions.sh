@@ -18,7 +18,8 @@ cmake --preset run -B "$dir/hardened" >/dev/null
 cmake --preset run -B "$dir/unhardened" -D MATICE_HARDEN=OFF >/dev/null
 cmake --build "$dir/hardened" >/dev/null
 cmake --build "$dir/unhardened" >/dev/null
-gcc -O3 -o "$dir/floor" bench/floor.c
+{ echo '#define LISTING \'; sed 's/.*/"&\\n" \\/' tests/listing.txt; echo '""'; } >"$dir/listing.h"
+gcc -O3 -I"$dir" -o "$dir/floor" bench/floor.c
 gcc -O3 -o "$dir/plain" bench/plain.c
 
 count() { # PROGRAM: its instruction count
@@ -28,7 +29,7 @@ count() { # PROGRAM: its instruction count
 {
     printf '{\n  "valgrind": "%s",\n  "compiler": "%s",\n  "programs": [\n' \
         "$(valgrind --version)" "$(gcc --version | head -n 1)"
-    printf '    {"name": "floor", "what": "a C program that only writes the 103 bytes", "instructions": %s},\n' \
+    printf '    {"name": "floor", "what": "a C program that only writes the listing", "instructions": %s},\n' \
         "$(count "$dir/floor")"
     printf '    {"name": "plain", "what": "the same job written in plain C (gcc -O3)", "instructions": %s},\n' \
         "$(count "$dir/plain")"

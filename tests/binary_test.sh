@@ -5,7 +5,7 @@
 #
 # usage: binary_test.sh needed OBJDUMP PROGRAM LIBRARY...
 #          PROGRAM loads exactly the LIBRARYs
-#        binary_test.sh one-write PROGRAM [EMULATOR...]
+#        binary_test.sh one-write LISTING PROGRAM [EMULATOR...]
 #          the whole listing leaves in one write(2), to a file and to a pipe;
 #          strace watches a native program, qemu-user's own -strace an
 #          emulated one
@@ -34,8 +34,8 @@ needed)
     [ "$have" = "$want" ] || fail "loads: $have; expected: $want"
     ;;
 one-write)
-    program=$2
-    shift 2
+    listing=$2 program=$3
+    shift 3
     dir=$(mktemp -d) || exit 1
     trap 'rm -rf "$dir"' EXIT
     # trace [EMULATOR...]: runs the program, its standard output left as it
@@ -77,7 +77,7 @@ one-write)
         fi
         writes=$(wc -l <"$dir/writes")
         [ "$writes" -eq 1 ] || fail "to a $sink the listing took $writes writes: $(cat "$dir/trace")"
-        [ "$(wc -c <"$dir/out")" -eq 103 ] || fail "to a $sink: $(wc -c <"$dir/out") bytes, expected 103"
+        cmp -s "$dir/out" "$listing" || fail "to a $sink: not the listing: $(od -c "$dir/out")"
     done
     ;;
 *)
