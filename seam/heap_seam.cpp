@@ -204,6 +204,13 @@ void seamStart(long refuse, std::FILE *stream)
     recording = true;
 }
 
+long seamRequestArgument(const char *text)
+{
+    char *end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    return end == text || *end != '\0' || n < 0 ? -1 : n;
+}
+
 std::vector<HeapEvent> seamStop()
 {
     recording = false;

@@ -28,6 +28,10 @@ struct HeapEvent {
 // `watched` (a seekable stream, or null for none) had been written by then.
 void seamStart(long refuseAt, std::FILE *watched);
 
+// The request that a runner's first argument names to refuse: a whole
+// decimal number (0 for none), or -1 when it is none.
+long seamRequestArgument(const char *text);
+
 // Closes the recording and returns its events in the order they happened.
 std::vector<HeapEvent> seamStop();
 

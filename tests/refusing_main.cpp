@@ -11,7 +11,6 @@
 #include "matice.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -67,11 +66,8 @@ bool releasedInOrder(const std::vector<HeapEvent> &events, bool counted)
 
 int main(int argc, char *argv[])
 {
-    if (argc < 2)
-        return 2;
-    char *end = nullptr;
-    const long refuseAt = std::strtol(argv[1], &end, 10);
-    if (end == argv[1] || *end != '\0')
+    const long refuseAt = argc < 2 ? -1 : seamRequestArgument(argv[1]);
+    if (refuseAt < 0)
         return 2;
     const bool counted = toFile();
     seamStart(refuseAt, stdout);

@@ -17,7 +17,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 extern "C" __attribute__((import_module("page"), import_name("heap"))) void
@@ -45,11 +44,8 @@ void report(const HeapEvent &event)
 
 int main(int argc, char *argv[])
 {
-    if (argc < 2)
-        return 2;
-    char *end = nullptr;
-    const long refuseAt = std::strtol(argv[1], &end, 10);
-    if (end == argv[1] || *end != '\0')
+    const long refuseAt = argc < 2 ? -1 : seamRequestArgument(argv[1]);
+    if (refuseAt < 0)
         return 2;
     seamWatch(report);
     seamStart(refuseAt, stdout);
