@@ -25,10 +25,13 @@ case $1 in
 needed)
     objdump=$2 program=$3
     shift 3
-    # ELF names what it loads in NEEDED entries, PE in DLL Name lines.
+    # ELF names what it loads in NEEDED entries, PE in DLL Name lines. The
+    # dynamic loader, which loads the rest, is one as well where the program
+    # takes a symbol from it (32-bit ARM's glibc keeps the stack protector's
+    # guard there): it is not counted.
     have=$("$objdump" -p "$program" |
         sed -n 's/^[[:space:]]*NEEDED[[:space:]]*//p; s/^[[:space:]]*DLL Name: //p' |
-        sort | tr '\n' ' ')
+        grep -v -E '^ld(-linux[-a-z0-9_]*|64)?\.so\.[0-9]+$' | sort | tr '\n' ' ')
     want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
     [ -n "$have" ] || fail "$objdump found no libraries in $program"
     [ "$have" = "$want" ] || fail "loads: $have; expected: $want"
