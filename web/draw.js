@@ -2,7 +2,9 @@
 // other at their real addresses in the module's memory (lowest at the top,
 // so that the gaps between them show): each block's words in cells, the
 // array's slots with an arrow to the block each pointer holds. A block
-// given back is drawn dashed and empty: its bytes are the allocator's now.
+// given back is drawn dashed and empty: its bytes are no longer the
+// program's (the heap wrapper keeps them, filled with 0xdd, until the run
+// ends).
 
 const SVG = 'http://www.w3.org/2000/svg';
 const PX_PER_BYTE = 1.5;
@@ -98,7 +100,7 @@ export function draw(svg, steps, step) {
         if (entry.freed) {
             group.append(element('rect', { x: left, y: top, width: cells * cellW, height: h, class: 'cell' }));
             group.append(element('text', { x: left + 6, y: top + h / 2 + 5, class: 'said' },
-                'freed: the allocator\u2019s now'));
+                'freed: no longer the program\u2019s'));
         }
         for (let i = 0; i < entry.words.length; i++) {
             group.append(element('rect', { x: left + i * cellW, y: top, width: cellW, height: h, class: 'cell' }));
