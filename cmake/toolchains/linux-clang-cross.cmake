@@ -1,9 +1,10 @@
 # Linux on another CPU, built with clang++ for the target triple in
 # MATICE_TRIPLE (set by a file that includes this one, or by a preset with
-# MATICE_QEMU_CPU and MATICE_PROCESSOR) against Debian's cross libraries in /usr/<triple> (the
-# libc6-dev-*-cross, libstdc++-12-dev-*-cross and libgcc-12-dev-*-cross
-# packages) and linked with that triple's binutils. Built programs run under
-# qemu-user, which finds the target's loader and libraries there too.
+# MATICE_QEMU_CPU and MATICE_PROCESSOR) against Debian's cross libraries in
+# /usr/<triple> (the libc6-dev-*-cross, libstdc++-N-dev-*-cross and
+# libgcc-N-dev-*-cross packages, N being the release's GCC: 12 on Debian 12,
+# 14 on Debian 13) and linked with that triple's binutils. Built programs run
+# under qemu-user, which finds the target's loader and libraries there too.
 set(CMAKE_SYSTEM_NAME Linux)
 if(DEFINED MATICE_PROCESSOR)
   set(CMAKE_SYSTEM_PROCESSOR ${MATICE_PROCESSOR})

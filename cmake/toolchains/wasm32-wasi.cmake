@@ -1,7 +1,8 @@
 # WebAssembly for WASI (wasm32-wasi), built with clang++ against Debian's
-# wasi-libc and libc++ for wasm32 (wasi-libc, libc++-14-dev-wasm32,
-# libc++abi-14-dev-wasm32, libclang-rt-14-dev-wasm32) and linked with lld-14's
-# wasm-ld. Built programs are .wasm modules that run under node's WASI
+# wasi-libc and libc++ for wasm32 (wasi-libc, libc++-N-dev-wasm32,
+# libc++abi-N-dev-wasm32, libclang-rt-N-dev-wasm32, N being the release's
+# LLVM: 14 on Debian 12, 19 on Debian 13) and linked with lld-N's wasm-ld.
+# Built programs are .wasm modules that run under node's WASI
 # (tests/wasi_run.mjs), which the tests use as their launcher.
 set(CMAKE_SYSTEM_NAME WASI)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
