@@ -19,7 +19,7 @@ export const hex = (address) => `0x${(address >>> 0).toString(16)}`;
 // A word still as the heap wrapper filled the fresh block (seam/heap_seam.cpp:
 // the byte 0xa5 in every byte), which the program has not written yet.
 const UNWRITTEN = 0xa5a5a5a5 | 0;
-const shown = (word, isArray) =>
+export const shown = (word, isArray) =>
     word === UNWRITTEN ? '?' : isArray ? (word === 0 ? 'NULL' : hex(word)) : String(word);
 
 // What request n obtained, as the program names it.

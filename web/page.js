@@ -4,7 +4,7 @@
 // so that a link opens the same case. The one-file page (web/bundle.mjs)
 // carries the module, its line table and its source in #embedded; the
 // served one fetches them.
-import { blocksAt, count, draw, hex, named, role } from './draw.js';
+import { blocksAt, count, draw, hex, named, role, shown } from './draw.js';
 import { codeStart, run } from './run.js';
 
 const $ = (id) => document.getElementById(id);
@@ -61,15 +61,13 @@ function visible(text) {
 // Output as a C string literal.
 const literal = (text) => `"${text.replaceAll('\\', '\\\\').replaceAll('"', '\\"').replaceAll('\n', '\\n')}"`;
 const english = (text) => (text.includes('Nedostatek pameti.') ? ' ("Not enough memory.")' : '');
-const word = (value, isArray) =>
-    value === (0xa5a5a5a5 | 0) ? '?' : isArray ? (value === 0 ? 'NULL' : hex(value)) : String(value);
 
 function stored(item) {
     const name = named(item.request);
-    if (item.request === 1) return item.words.map((w) => `${name}[${w.index}] = ${word(w.value, true)}`).join(', ');
+    if (item.request === 1) return item.words.map((w) => `${name}[${w.index}] = ${shown(w.value, true)}`).join(', ');
     const first = item.words[0].index;
     const last = item.words.at(-1).index;
-    const values = item.words.map((w) => word(w.value, false)).join(' ');
+    const values = item.words.map((w) => shown(w.value, false)).join(' ');
     return first === last ? `${name}[${first}] = ${values}` : `${name}[${first}] to ${name}[${last}] = ${values}`;
 }
 
@@ -190,6 +188,7 @@ async function start(refuse, at, notes = []) {
             'showing the last.');
     $('notice').textContent = notes.join(' ');
     showHistory();
+    for (const control of $('controls').elements) control.disabled = false; // showStep disables the ends
     go(at);
     document.body.dataset.state = 'ready';
 }
@@ -245,8 +244,6 @@ async function main() {
         go(to);
     });
     await start(refuse, at, notes);
-    for (const control of $('controls').elements) control.disabled = false;
-    showStep();
 }
 
 main().catch((error) => {

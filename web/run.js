@@ -107,7 +107,8 @@ export async function run(module, refuse, table) {
     };
     // What changed since the last call back, then the new moment.
     const observe = (printed, place) => {
-        for (const [block, words] of snapshot(memory, live)) {
+        const now = snapshot(memory, live);
+        for (const [block, words] of now) {
             const before = last.view.get(block);
             if (!before) continue;
             const changed = [];
@@ -120,7 +121,7 @@ export async function run(module, refuse, table) {
             last.printed = printed;
             note({ kind: 'print', line: last.line, from });
         }
-        last = { ...last, ...place, view: snapshot(memory, live) };
+        last = { ...last, ...place, view: now };
     };
 
     const page = {
@@ -145,7 +146,7 @@ export async function run(module, refuse, table) {
                 push({ kind: block === 0 ? 'refused' : 'request', line: place.line, request: requests, block,
                     size: size >>> 0 });
             }
-            last.view = snapshot(memory, live);
+            last.view = steps.at(-1).view;
         },
         // main's return is the last block it entered (main's one return
         // block, at its closing brace) after the block that stored the value:
