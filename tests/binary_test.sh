@@ -17,7 +17,7 @@ skip() {
 }
 
 fail() {
-    echo "FAIL: $*" >&2
+    printf 'FAIL: %s\n' "$*" >&2
     exit 1
 }
 
@@ -55,7 +55,7 @@ one-write)
         ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
         export ASAN_OPTIONS
         trace() {
-            strace -qq -e trace=write -o "$dir/trace" "$program" || return 1
+            strace -qq -e trace=write -o "$dir/trace" "$program" || return
             grep '^write(1,' "$dir/trace" >"$dir/writes"
         }
         ;;
@@ -63,7 +63,7 @@ one-write)
         # qemu prints the guest's system calls on its standard error, each
         # as "PID write(FD,ADDRESS,LENGTH) = RESULT".
         trace() {
-            "$@" -strace "$program" 2>"$dir/trace" || return 1
+            "$@" -strace "$program" 2>"$dir/trace" || return
             grep -E '^[0-9]+ write\(1,' "$dir/trace" >"$dir/writes"
         }
         ;;
@@ -73,14 +73,18 @@ one-write)
     esac
     for sink in file pipe; do
         if [ $sink = file ]; then
-            trace "$@" >"$dir/out" || fail "$sink: run failed"
+            trace "$@" >"$dir/out"
+            echo $? >"$dir/status"
         else
-            { trace "$@" || echo failed >"$dir/failed"; } | cat >"$dir/out"
-            [ ! -e "$dir/failed" ] || fail "$sink: run failed"
+            { trace "$@"; echo $? >"$dir/status"; } | cat >"$dir/out"
         fi
+        status=$(cat "$dir/status")
+        [ "$status" -eq 0 ] ||
+            fail "to a $sink: exit status $status under the tracer, expected 0 (program.listing tells more)"
         writes=$(wc -l <"$dir/writes")
         [ "$writes" -eq 1 ] || fail "to a $sink the listing took $writes writes: $(cat "$dir/trace")"
-        cmp -s "$dir/out" "$listing" || fail "to a $sink: not the listing: $(od -c "$dir/out")"
+        cmp -s "$dir/out" "$listing" ||
+            fail "to a $sink: not the listing: expected (-), got (+): $(diff -u "$listing" "$dir/out" | tail -n +3 | head -n 20)"
     done
     ;;
 *)

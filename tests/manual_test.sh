@@ -13,5 +13,5 @@ fi
 messages=$(mandoc -Tlint -W warning "$1" 2>&1 | grep -v ': WARNING: date in the future, using it anyway: ')
 [ -z "$messages" ] && exit 0
 echo "FAIL: mandoc -Tlint:" >&2
-echo "$messages" >&2
+printf '%s\n' "$messages" >&2
 exit 1

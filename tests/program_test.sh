@@ -28,7 +28,7 @@ printf 'Nedostatek pameti.' >"$dir/message"
 : >"$dir/nothing"
 
 fail() {
-    echo "FAIL ($case): $*" >&2
+    printf 'FAIL (%s): %s\n' "$case" "$*" >&2
     exit 1
 }
 
@@ -41,11 +41,18 @@ skip() {
 compare() {
     echo "expected the $2 (-), got (+):"
     diff -u "$dir/$2" "$dir/$1" | tail -n +3 | head -n 20
-    echo "byte by byte, got: $(od -c "$dir/$1" | head -n 6)"
+    printf 'byte by byte, got:\n%s\n' "$(od -c "$dir/$1" | head -n 6)"
 }
 
-# What a status above 128 means: the shell's report of a signal.
-signal() {
+# What a status means when the program did not choose it: a checker's own
+# status (the sanitize and memcheck presets set them), or the shell's report
+# of a signal.
+meaning() {
+    case $status in
+    98) echo " (a sanitizer stopped the program: its report is in standard error)"; return 0 ;;
+    99) echo " (valgrind found an error or a leak: its report is in standard error)"; return 0 ;;
+    3) echo " (the refusing runner found the run's releases or the heap seam's guards wrong: its account is in standard error)"; return 0 ;;
+    esac
     [ "$status" -gt 128 ] && [ "$status" -lt 160 ] || return 0
     case $((status - 128)) in
     6) echo " (killed by SIGABRT: the C library or a check aborted the program)" ;;
@@ -56,7 +63,7 @@ signal() {
 
 # expect STATUS STDOUT STDERR: the last run's status and streams
 expect() {
-    [ "$status" -eq "$1" ] || fail "exit status $status$(signal), expected $1; standard error: $(head -c 4000 "$dir/err")"
+    [ "$status" -eq "$1" ] || fail "exit status $status$(meaning), expected $1; standard error: $(head -c 4000 "$dir/err")"
     if [ "$2" != - ]; then
         cmp -s "$dir/out" "$dir/$2" || fail "standard output is not the $2: $(compare out "$2")"
     fi
@@ -153,7 +160,7 @@ heap-limit)
         elif [ -z "$started" ] && [ ! -s "$dir/out" ]; then
             : # not started: the loader's or the runtime's failure, not the program's
         else
-            fail "exit status $status, standard output: $(od -c "$dir/out" | head -n 4), standard error: $(cat "$dir/err")"
+            fail "exit status $status$(meaning), expected 0 or 255 once the program has started; standard output: $(od -c "$dir/out" | head -n 4), standard error: $(head -c 4000 "$dir/err")"
         fi
         [ "$status" -eq 0 ] || [ "$status" -eq 255 ] && started=yes
         [ -n "$first_run" ] && [ "$kib" -ge $((first_run * 2)) ] && break
