@@ -4,7 +4,7 @@
 const SUCCESS = 0;
 const BADF = 8;
 const SPIPE = 70;
-const REGULAR_FILE = 4; // not a terminal: stdio buffers fully
+const REGULAR_FILE = 4; // not a terminal: stdio buffers fully from its first write on
 
 class Exit extends Error {
     constructor(code) {
