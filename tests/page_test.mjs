@@ -116,7 +116,7 @@ function expected(refuse) {
     }
     write(refused ? lines.flushRefused : lines.flush);
     const status = refused ? -1 : 0;
-    add([`main returned ${status}; a shell shows ${status & 255}`], refused ? lines.returnRefused : lines.returnZero,
+    add([`main returned ${status}; a POSIX shell shows ${status & 255}`], refused ? lines.returnRefused : lines.returnZero,
         (s) => { s.status = status; });
     return steps;
 }
@@ -227,7 +227,7 @@ function compare(have, want, step, total, addresses, what) {
     same(have.buffer, want.printed.slice(want.written.length), `${what}: stdio's buffer`);
     same(have.stderr, '', `${what}: standard error`);
     same(have.status, want.status === null ? 'main has not returned yet.'
-        : `main returned ${want.status}; a shell shows ${want.status & 255}`, `${what}: the status`);
+        : `main returned ${want.status}; a POSIX shell shows ${want.status & 255}`, `${what}: the status`);
     const held = [...want.blocks.values()].filter((b) => !b.freed).length;
     const freed = want.blocks.size - held;
     check(have.caption.endsWith(`${held} block${held === 1 ? '' : 's'} held, ${freed === 0 ? 'none' : freed} given back.`),
@@ -429,7 +429,7 @@ try {
     have = await seen(file);
     same(have.history.length, plain.length, 'the file page: steps in the history');
     same(have.stdout, listing, 'the file page: standard output at the end');
-    same(have.status, 'main returned 0; a shell shows 0', 'the file page: the status at the end');
+    same(have.status, 'main returned 0; a POSIX shell shows 0', 'the file page: the status at the end');
     same(have.marked, [plain.at(-1).line], 'the file page: the source line marked at the end');
     await axe(file, 'the file page');
     await file.close();

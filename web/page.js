@@ -90,7 +90,7 @@ function describe(item) {
         return `${item.line ? '' : "the page's runner: "}the system's write sent ${bytes(item.to - item.from)} ` +
             `to ${item.fd === 1 ? 'standard output' : 'standard error'}'s file: ${literal(item.text)}`;
     default:
-        return `main returned ${item.status}; a shell shows ${item.status & 255}`;
+        return `main returned ${item.status}; a POSIX shell shows ${item.status & 255}`;
     }
 }
 const titled = (item) => (item.line ? `line ${item.line}: ` : '') + describe(item);
