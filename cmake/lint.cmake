@@ -41,8 +41,7 @@ add_test(NAME lint.shellcheck
         echo "skipped: no files from git ls-files: this is not a git checkout"
         exit 77
     }
-    printf '%s
-' "$files" | xargs "$1" --severity=warning
+    printf '%s\n' "$files" | xargs "$1" --severity=warning
   ]] ${GIT_EXECUTABLE} ${SHELLCHECK}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 set_tests_properties(lint.cppcheck lint.clang-format lint.shellcheck PROPERTIES LABELS lint SKIP_RETURN_CODE 77)
