@@ -24,14 +24,15 @@ int main(void)
 {
     int **rows = rows_new(5, 7);
     int *block = block_new(5, 7);
-    if (rows == NULL || block == NULL || rows_new(-1, 7) != NULL || block_new(5, -1) != NULL)
-        return 1;
-    for (int i = 0; i < 5; i++)
+    int right = rows != NULL && block != NULL && rows_new(-1, 7) == NULL && block_new(5, -1) == NULL;
+    for (int i = 0; right && i < 5; i++)
         for (int j = 0; j < 7; j++)
-            if (rows[i][j] != 10 * i + j || block[i * 7 + j] != 10 * i + j)
-                return 1;
-    rows_free(rows, 5);
+            right = right && rows[i][j] == 10 * i + j && block[i * 7 + j] == 10 * i + j;
+    if (rows != NULL)
+        rows_free(rows, 5);
     free(block);
+    if (!right)
+        return 1;
     puts("the snippet builds and fills both 5 x 7 matrices");
     return 0;
 }
@@ -42,8 +43,19 @@ cc $flags -c "$dir/snippet.c" -o "$dir/snippet.o" || { echo "FAIL: the snippet d
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all"
 # shellcheck disable=SC2086
 if cc $sanitize -x c /dev/null -c -o "$dir/probe.o" 2>/dev/null; then
-    cc $flags $sanitize "$dir/snippet.c" "$dir/main.c" -o "$dir/run" && "$dir/run" ||
-        { echo "FAIL: the snippet's matrices are not right" >&2; exit 1; }
+    # shellcheck disable=SC2086
+    cc $flags $sanitize "$dir/snippet.c" "$dir/main.c" -o "$dir/run" ||
+        { echo "FAIL: the snippet does not link with the sanitizers" >&2; exit 1; }
+    # A library that the environment preloads (libfaketime, say) comes before
+    # AddressSanitizer's runtime, which then must not insist on coming first.
+    ASAN_OPTIONS=verify_asan_link_order=0:exitcode=98 UBSAN_OPTIONS=print_stacktrace=1:exitcode=98 "$dir/run"
+    status=$?
+    case $status in
+    0) ;;
+    1) echo "FAIL: the snippet's matrices are not right (or a negative count was not refused)" >&2; exit 1 ;;
+    98) echo "FAIL: a sanitizer stopped the snippet: its report is above" >&2; exit 1 ;;
+    *) echo "FAIL: the snippet's test program ended with status $status" >&2; exit 1 ;;
+    esac
 else
     echo "the snippet compiles (no sanitizers here to run it under)"
 fi
