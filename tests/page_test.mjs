@@ -1,13 +1,13 @@
 // Opens the web page in Chromium (headless, driven by puppeteer-core) as a
 // reader would, and checks what the reader sees against what the program
-// does: for no refusal and for every request refused, at every step, the
-// marked source line, the history's words, the panes (standard output as
-// written, stdio's buffer, standard error, the status) and the drawing (each
-// block's words, the dashes of a freed block as drawn, the arrows); the
-// buttons and keys; the menu; addresses it cannot read; the page while it
-// loads and when it cannot; widths of a phone and a projector, light and
-// dark, with axe-core; the one-file page opened from file://; and what one
-// load downloads. Any error the page throws or logs fails the test.
+// does: for no refusal, for every request refused and for one past the last,
+// at every step, the marked source line, the history's words, the panes
+// (standard output as written, stdio's buffer, standard error, the status)
+// and the drawing (each block's words, the dashes of a freed block as drawn,
+// the arrows); the buttons and keys; the menu; addresses it cannot read; the
+// page while it loads and when it cannot; widths of a phone and a projector,
+// light and dark, with axe-core; the one-file page opened from file://; and
+// what one load downloads. Any error the page throws or logs fails the test.
 //
 // usage: node page_test.mjs WEB-BUILD-DIR NPM-TREE CHROMIUM LISTING SOURCE
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
@@ -247,7 +247,6 @@ function compare(have, want, step, total, addresses, what) {
     same(have.arrows, arrows, `${what}: the arrows (dashed or not)`);
 }
 
-const cases = [0, 1, 2, 4, 6, 7];
 try {
     const page = await newPage('served');
     await page.setViewport({ width: 1280, height: 900 });
@@ -269,6 +268,7 @@ try {
         ...Array.from({ length: requests }, (_, k) => k === 0 ? `1: matice, the array of row pointers (malloc(${4 * R}))`
             : `${k + 1}: matice[${k - 1}], row ${k - 1} (malloc(${4 * S}))`),
         `${requests + 1}: past the last request (the run makes ${requests})`], 'the menu');
+    const cases = Array.from({ length: requests + 2 }, (_, k) => k); // none, each request, one past the last
     const intro = (await seen(page)).intro;
     check(intro.includes(`a ${R} \u00d7 ${S} matrix as an array of ${R} row pointers, each pointing at a block of its ` +
         `own for that row's ${S} ints`), `the introduction names another shape: ${intro}`);
