@@ -45,14 +45,18 @@ compare() {
 }
 
 # What a status means when the program did not choose it: a checker's own
-# status (the sanitize and memcheck presets set them), or the shell's report
-# of a signal.
+# status (the sanitize and memcheck presets set them), the refusing runner's
+# (for the cases that run it), or the shell's report of a signal.
+runner=no
 meaning() {
     case $status in
     98) echo " (a sanitizer stopped the program: its report is in standard error)"; return 0 ;;
     99) echo " (valgrind found an error or a leak: its report is in standard error)"; return 0 ;;
-    3) echo " (the refusing runner found the run's releases or the heap seam's guards wrong: its account is in standard error)"; return 0 ;;
     esac
+    if [ "$runner" = yes ] && [ "$status" -eq 3 ]; then
+        echo " (the refusing runner found the run's releases or the heap seam's guards wrong: its account is in standard error)"
+        return 0
+    fi
     [ "$status" -gt 128 ] && [ "$status" -lt 160 ] || return 0
     case $((status - 128)) in
     6) echo " (killed by SIGABRT: the C library or a check aborted the program)" ;;
@@ -116,7 +120,7 @@ stdout-closed)
     ;;
 refused)
     # Refuse request 1, 2, ... until a run refuses nothing.
-    i=1
+    runner=yes i=1
     while :; do
         "$@" "$i" >"$dir/out" 2>"$dir/err"
         status=$?
@@ -132,6 +136,7 @@ refused)
 refused-unwritten)
     # The array refused, then a row: the message cannot be written either,
     # and the run says so and keeps its status.
+    runner=yes
     for i in 1 3; do
         case="request $i refused, standard output full"
         "$@" "$i" >/dev/full 2>"$dir/err"
