@@ -204,11 +204,19 @@ void seamStart(long refuse, std::FILE *stream)
     recording = true;
 }
 
-long seamRequestArgument(const char *text)
+long seamRequestArgument(int argc, char *argv[])
 {
-    char *end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    return end == text || *end != '\0' || n < 0 ? -1 : n;
+    if (argc >= 2) {
+        char *end = nullptr;
+        const long n = std::strtol(argv[1], &end, 10);
+        if (end != argv[1] && *end == '\0' && n >= 0)
+            return n;
+    }
+    (void)std::fprintf(stderr,
+                       "usage: %s N [ARGUMENT...]: runs matice with heap request N refused "
+                       "(counted from 1; 0 refuses none)\n",
+                       argc > 0 ? argv[0] : "runner");
+    return -1;
 }
 
 std::vector<HeapEvent> seamStop()

@@ -66,13 +66,9 @@ bool releasedInOrder(const std::vector<HeapEvent> &events, bool counted)
 
 int main(int argc, char *argv[])
 {
-    const long refuseAt = argc < 2 ? -1 : seamRequestArgument(argv[1]);
-    if (refuseAt < 0) {
-        (void)std::fputs("usage: matice_refusing N [ARGUMENT...]: runs matice with heap request N "
-                         "refused (counted from 1; 0 refuses none)\n",
-                         stderr);
+    const long refuseAt = seamRequestArgument(argc, argv);
+    if (refuseAt < 0)
         return 2;
-    }
     const bool counted = toFile();
     seamStart(refuseAt, stdout);
     const int status = matice_main(argc - 1, argv + 1);

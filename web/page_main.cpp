@@ -44,14 +44,9 @@ void report(const HeapEvent &event)
 
 int main(int argc, char *argv[])
 {
-    const long refuseAt = argc < 2 ? -1 : seamRequestArgument(argv[1]);
-    if (refuseAt < 0) {
-        (void)std::fputs(
-            "usage: matice-debug.wasm N [ARGUMENT...]: runs matice with heap request N "
-            "refused (counted from 1; 0 refuses none)\n",
-            stderr);
+    const long refuseAt = seamRequestArgument(argc, argv);
+    if (refuseAt < 0)
         return 2;
-    }
     seamWatch(report);
     seamStart(refuseAt, stdout);
     const int status = matice_main(argc - 1, argv + 1);
