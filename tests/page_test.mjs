@@ -10,17 +10,17 @@
 // what one load downloads. Any error the page throws or logs fails the test.
 //
 // usage: node page_test.mjs WEB-BUILD-DIR NPM-TREE CHROMIUM LISTING SOURCE
-import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { readdir, readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
 import { extname, join, relative, resolve, sep } from 'node:path';
-import { argv, exit, getuid } from 'node:process';
+import { argv, exit } from 'node:process';
 import { pathToFileURL } from 'node:url';
+
+import { startChromium } from '../web/chromium.mjs';
 
 const [webDir, npmTree, chromium, listingFile, sourceFile] = argv.slice(2);
 const requireNpm = createRequire(join(npmTree, 'package.json'));
-const puppeteer = requireNpm('puppeteer-core');
 const axeSource = await readFile(requireNpm.resolve('axe-core/axe.min.js'), 'utf8');
 const listing = await readFile(listingFile, 'utf8');
 const source = (await readFile(sourceFile, 'utf8')).split('\n');
@@ -145,11 +145,7 @@ const server = createServer(async (request, response) => {
 await new Promise((done) => server.listen(0, '127.0.0.1', done));
 const base = `http://127.0.0.1:${server.address().port}/`;
 
-const profile = await mkdtemp(join(tmpdir(), 'matice-page-'));
-const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'];
-if (getuid?.() === 0) args.push('--no-sandbox'); // Chromium will not start as root without it
-const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profile });
+const { browser, close } = await startChromium(npmTree, chromium);
 
 // What the reader sees now.
 const seen = (page) => page.evaluate(() => {
@@ -444,9 +440,8 @@ try {
 } catch (error) {
     failures.push(`the test stopped: ${error.stack}`);
 } finally {
-    await browser.close();
+    await close();
     server.close();
-    await rm(profile, { recursive: true, force: true });
 }
 
 for (const failure of failures) console.error(failure);
