@@ -204,7 +204,7 @@ void seamStart(long refuse, std::FILE *stream)
     recording = true;
 }
 
-long seamRequestArgument(int argc, char *argv[])
+long seamRequestArgument(int argc, const char *const argv[])
 {
     if (argc >= 2) {
         char *end = nullptr;

@@ -31,7 +31,7 @@ void seamStart(long refuseAt, std::FILE *watched);
 // The request that a runner's first argument names to refuse: a whole
 // decimal number (0 for none). When there is none, prints a usage line on
 // standard error and returns -1.
-long seamRequestArgument(int argc, char *argv[]);
+long seamRequestArgument(int argc, const char *const argv[]);
 
 // Closes the recording and returns its events in the order they happened.
 std::vector<HeapEvent> seamStop();
