@@ -38,9 +38,12 @@ frama-c)
 cbmc)
     command -v cbmc >/dev/null 2>&1 || case $release in
     debian-12) skip "Debian 12 packages no CBMC; proof.frama-c proves the same there" ;;
-    debian-*) fail "this Debian packages CBMC, but it is not installed: apt-get install cbmc" ;;
+    debian-*) fail "this Debian packages CBMC, but it is not installed: apt-get install cbmc gcc-multilib" ;;
     *) skip "CBMC is not installed; Debian 13 packages it (cbmc)" ;;
     esac
+    # CBMC reads its C through gcc, and its 32-bit run needs 32-bit headers.
+    printf '#include <stdio.h>\n' | gcc -m32 -E -x c - >/dev/null 2>&1 ||
+        fail "CBMC's 32-bit run finds no 32-bit C headers: apt-get install gcc-multilib"
     ;;
 *) fail "no such checker" ;;
 esac
@@ -57,6 +60,8 @@ if grep -n -e '::' -e '_cast<' -e nullptr -e '^#include <c' -e 'main(int,' main.
 fi
 
 rows=$(wc -l <"$listing")
+# The largest shape that the functions are proved for, from 0 x 0.
+most_rows=3 most_columns=11
 # The listing, and at each of its places the number that starts there and is
 # followed by a space (its digits, or 0 where none does).
 awk 'BEGIN { print "static const char listing[] =" }
@@ -79,14 +84,39 @@ awk 'BEGIN { print "static const char listing[] =" }
          for (at = 1; at <= n; at++) printf "%s%d", (at > 1 ? ", " : ""), digits[at]
          print "};"
      }' "$listing" >proof_listing.h || fail "could not read the listing $listing"
-outcomes=$((2 * (rows + 2)))
 
-# What outcome K is, in words: refused after 0 to ROWS granted requests, or a
-# whole run; then its output written, or its write failed.
-outcome() {
-    k=$(($1 % (rows + 2)))
-    if [ "$k" -le "$rows" ]; then what="a refusal after $k granted requests"; else what="a whole run"; fi
-    if [ "$1" -ge $((rows + 2)) ]; then echo "$what, its output's write failed"; else echo "$what, its output written"; fi
+# Each outcome that some part of the harness must reach, "ID what it is":
+# main's run (run), the shapes (shapes), the counts (counts) or all three
+# (all), with a 64-bit or a 32-bit size_t; the numbers are the harness's own
+# (proof_reached).
+outcomes() { # all|run|shapes|counts 64|32
+    case $1 in all | run)
+        for lost in 0 1; do
+            for k in $(seq 0 $((rows + 1))); do
+                if [ "$k" -le "$rows" ]; then what="a refusal after $k granted requests"; else what="a whole run"; fi
+                if [ "$lost" = 1 ]; then what="$what, some of its output lost"; else what="$what, its output written"; fi
+                echo "$((k + lost * (rows + 2))) main's run: $what"
+            done
+        done
+    esac
+    case $1 in all | shapes)
+        for r in $(seq 0 "$most_rows"); do
+            for s in $(seq 0 "$most_columns"); do
+                for k in $(seq 0 $((r + 1))); do
+                    if [ "$k" -le "$r" ]; then what="refused after $k granted requests"; else what="whole"; fi
+                    echo "$((100000 + 10000 * r + 100 * s + k)) a $r x $s matrix, $what"
+                done
+            done
+        done
+    esac
+    case $1 in all | counts)
+        echo "200000 alookujPamet with a negative row count"
+        echo "200001 alookujPamet with a negative column count"
+        if [ "$2" = 32 ]; then
+            echo "200002 alookujPamet with a row count whose bytes pass a 32-bit size_t"
+            echo "200003 alookujPamet with a column count whose bytes pass a 32-bit size_t"
+        fi
+    esac
 }
 
 # The property that the harness states at line N (the string of its proof_check).
@@ -100,78 +130,165 @@ where() {
     sed -e 's|main\.c:\([0-9]*\)|src/main.cpp:\1|g' -e 's|harness\.c:\([0-9]*\)|tests/proof/harness.c:\1|g'
 }
 
-if [ "$checker" = frama-c ]; then
-    # Each row its own block (mlevel), the runs kept apart at every return.
-    frama-c -eva -main proof_main -eva-alloc-returns-null -eva-mlevel $((2 * rows + 8)) \
-        -eva-split-return full -eva-precision 11 \
-        -cpp-extra-args="-I. -DPROOF_ROWS=$rows -DPROOF_FRAMAC" harness.c >log 2>&1
+# The first lines of FILE, and how many more there are.
+few() {
+    head -n 5 "$1"
+    n=$(wc -l <"$1")
+    [ "$n" -le 5 ] || echo "and $((n - 5)) more like these"
+}
+
+# The functions of src/main.cpp, whose every statement some run must reach.
+functions="dealookujPamet alookujPamet napln vypis matice_main"
+defines="-DPROOF_ROWS=$rows -DPROOF_MOST_ROWS=$most_rows -DPROOF_MOST_COLUMNS=$most_columns"
+bad=0
+
+# Eva: the whole harness with a 64-bit size_t, then its counts part with a
+# 32-bit one. Each row its own block (a fresh base at each request), the
+# runs kept apart at every return.
+eva() { # all|counts 64|32 LOG
+    if [ "$1" = all ]; then entry=proof_main; else entry=proof_counts; fi
+    if [ "$2" = 32 ]; then machdep=x86_32; else machdep=x86_64; fi
+    frama-c -machdep "$machdep" -eva -main "$entry" -eva-alloc-returns-null -eva-alloc-builtin fresh \
+        -eva-split-return full -eva-precision 11 -cpp-extra-args="-I. $defines -DPROOF_FRAMAC" harness.c \
+        -then -metrics -metrics-eva-cover >"$3" 2>&1
     status=$?
-    bad=0
-    for k in $(seq 0 $((outcomes - 1))); do
-        grep -q "Frama_C_show_each_reached: {$k}\$" log || {
-            echo "never reached by the analysis: outcome $k, $(outcome "$k")" >&2
-            bad=1
-        }
-    done
-    summary=$(sed -n '/ANALYSIS SUMMARY/,$p' log)
-    printf '%s\n' "$summary" | grep -q '0 alarms generated by the analysis' || bad=1
-    printf '%s\n' "$summary" | grep -q 'No errors or warnings raised during the analysis' || bad=1
-    printf '%s\n' "$summary" | grep -q 'functions analyzed (out of [0-9]*): 100% coverage' || bad=1
+    wrong=0
+    outcomes "$1" "$2" | while read -r k what; do
+        grep -q "Frama_C_show_each_reached: {$k}\$" "$3" || echo "never reached by the analysis: $what"
+    done >missed
+    [ -s missed ] && wrong=1
+    summary=$(sed -n '/ANALYSIS SUMMARY/,/^\[metrics\]/p' "$3")
+    printf '%s\n' "$summary" | grep -q '0 alarms generated by the analysis' || wrong=1
+    printf '%s\n' "$summary" | grep -q 'No errors or warnings raised during the analysis' || wrong=1
     # Every kind of property: none unknown, none invalid, and some proved.
     printf '%s\n' "$summary" | awk '$1 ~ /^(Assertions|Preconditions|Postconditions|Dead)$/ && $3 == "valid" {
             if ($4 != 0 || $6 != 0) bad = 1; proved += $2 }
-        END { exit bad || proved == 0 }' || bad=1
-    grep -q '^\[eva:alarm\]' log && bad=1
-    if [ "$status" -ne 0 ] || [ "$bad" -ne 0 ]; then
-        printf '%s\n' "$summary" | where >&2
-        [ "$status" -eq 0 ] || tail -n 20 log | where >&2
-        if grep -q '^\[eva:alarm\]' log; then
+        END { exit bad || proved == 0 }' || wrong=1
+    grep -q '^\[eva:alarm\]' "$3" && wrong=1
+    if [ "$1" = all ]; then
+        for f in $functions; do
+            grep -q "^  $f: \([0-9]*\) stmts out of \1 (100.0%)\$" "$3" ||
+                echo "not every statement reached: $(grep "^  $f: " "$3" | sed 's/^ *//')"
+        done >unreached
+        [ -s unreached ] && wrong=1
+    fi
+    if [ "$status" -ne 0 ] || [ "$wrong" -ne 0 ]; then
+        echo "Eva, $2-bit size_t:" >&2
+        printf '%s\n' "$summary" | sed '/^\[metrics\]/d' | where >&2
+        [ "$status" -eq 0 ] || tail -n 20 "$3" | where >&2
+        if grep -q '^\[eva:alarm\]' "$3"; then
             echo "Eva's alarms, each at the line whose access or property it could not prove:" >&2
-            awk '/^\[eva:alarm\]/ { alarm = 1; print; next } alarm && /^  / { print; next } { alarm = 0 }' log |
-                where >&2
-            for n in $(sed -n 's/^\[eva:alarm\] harness\.c:\([0-9]*\):.*/\1/p' log | sort -un); do
+            awk '/^\[eva:alarm\]/ { alarm = 1; print; next } alarm && /^  / { print; next } { alarm = 0 }' "$3" |
+                sort -u | where >&2
+            for n in $(sed -n 's/^\[eva:alarm\] harness\.c:\([0-9]*\):.*/\1/p' "$3" | sort -un); do
                 echo "  the property at tests/proof/harness.c:$n: $(property "$n")" >&2
             done
         fi
-        fail "Eva did not prove every property for every run (its log: $work/log)"
+        few missed >&2
+        [ "$1" = all ] && sed 's/matice_main/main/' unreached >&2
+        bad=1
+        return
     fi
-    printf '%s\n' "$summary" | sed -n '/alarms generated/p; /Preconditions/p'
-    echo "Eva: every property holds for every run; all $outcomes outcomes reached"
+    covered=
+    if [ "$1" = all ]; then
+        covered=$(for f in $functions; do sed -n "s/^  $f: \([0-9]*\) stmts out of .*/\1/p" "$3"; done |
+            awk '{ n += $1 } END { print n }')
+        covered="; all $covered statements of src/main.cpp reached"
+    fi
+    echo "Eva, $2-bit size_t: every property holds for every run; all $(outcomes "$1" "$2" | wc -l) outcomes reached$covered"
+}
+
+if [ "$checker" = frama-c ]; then
+    eva all 64 log
+    eva counts 32 log32
+    [ "$bad" -eq 0 ] || fail "Eva did not prove every property for every run (its logs: $work/log, $work/log32)"
     exit 0
 fi
 
-# CBMC: the properties with its memory checks, then each outcome as a goal.
-run_cbmc() {
-    cbmc --function proof_main -I. -DPROOF_ROWS="$rows" \
-        --malloc-may-fail --malloc-fail-null --unwind $((4 * rows + 4)) "$@" harness.c
-}
-run_cbmc --bounds-check --pointer-check --memory-leak-check --unwinding-assertions >log 2>&1
-status=$?
-if [ "$status" -ne 0 ] || ! grep -q '^VERIFICATION SUCCESSFUL$' log; then
-    echo "CBMC's failed properties:" >&2
-    awk '/^[^ []+ function [^ ]+$/ { file = $1 }
-        /: FAILURE$/ {
-            if (match($0, / line [0-9]+ /)) print "  " file ":" substr($0, RSTART + 6, RLENGTH - 7) ": " substr($0, RSTART + RLENGTH)
-            else print "  " $0
-        }' log | where >&2
-    tail -n 3 log >&2
-    fail "CBMC did not prove every property for every run (its log: $work/log)"
-fi
-sed -n 's/^\*\* \(.* failed.*\)/\1/p' log
+# Each loop unwound as far as the largest run needs and no further: CBMC
+# unrolls a loop whose bound it cannot tell that many times, and its
+# unwinding assertions fail if a run could go on. (Loops not named here,
+# such as one a change adds, have the --unwind bound.)
+columns=$(awk '{ n = NF > n ? NF : n } END { print n }' "$listing")
+big=$((most_columns > columns ? most_columns : columns))
+tall=$((most_rows > rows ? most_rows : rows))
+unwind="napln.0:$((big + 2)),napln.1:$((tall + 2)),vypis.0:$((big + 2)),vypis.1:$((tall + 2))"
+unwind="$unwind,alookujPamet.0:$((tall + 2)),dealookujPamet.0:$((tall + 2))"
+unwind="$unwind,clear.0:$((tall + 2)),proof_free.0:$((tall + 2)),ended.0:$((tall + 2))"
 
-{
-    echo 'static void proof_cover(int outcome)'
-    echo '{'
-    for k in $(seq 0 $((outcomes - 1))); do echo "    __CPROVER_cover(outcome == $k);"; done
-    echo '}'
-} >proof_outcomes.h
-run_cbmc -DPROOF_COVER --cover cover >cover.log 2>&1 || fail "CBMC's cover run failed (its log: $work/cover.log)"
-bad=0
-for k in $(seq 0 $((outcomes - 1))); do
-    grep -q "condition 'outcome == $k': SATISFIED\$" cover.log || {
-        echo "never reached by any run: outcome $k, $(outcome "$k")" >&2
-        bad=1
+# CBMC, one part of the harness at a time, two at once: the properties
+# with its memory checks, then each outcome as a goal of a cover run; for
+# main's run also each block of src/main.cpp's statements as a goal (main's
+# run alone reaches them all: the refusal of counts has the same statements
+# as that of the array). Each part writes its verdict to PART-WIDTH.said and
+# its failure to PART-WIDTH.failed.
+run_cbmc() { # run|shapes|counts 64|32 OPTION...
+    entry=proof_$1
+    if [ "$2" = 32 ]; then width=--32; else width=--64; fi
+    # The counts part never enters the loops: one pass shows it.
+    if [ "$1" = counts ]; then loops=alookujPamet.0:1,dealookujPamet.0:1; else loops=$unwind; fi
+    shift 2
+    cbmc "$width" --function "$entry" -I. $defines --malloc-may-fail \
+        --malloc-fail-null --unwind 20 --unwindset "$loops" "$@" harness.c
+}
+cbmc_part() { # run|shapes|counts 64|32
+    name=$1-$2
+    mkdir -p "$name" && cp harness.c framac.h cbmc.h proof_listing.h main.c "$name/" && cd "$name" || return 1
+    run_cbmc "$1" "$2" --bounds-check --pointer-check --memory-leak-check --unwinding-assertions >log 2>&1
+    status=$?
+    if [ "$status" -ne 0 ] || ! grep -q '^VERIFICATION SUCCESSFUL$' log; then
+        echo "CBMC, $1, $2-bit size_t: the failed properties:"
+        awk '/^[^ []+ function [^ ]+$/ { file = $1 }
+            /: FAILURE$/ {
+                if (match($0, / line [0-9]+ /)) print "  " file ":" substr($0, RSTART + 6, RLENGTH - 7) ": " substr($0, RSTART + RLENGTH)
+                else print "  " $0
+            }' log | where
+        tail -n 3 log
+        return 1
+    fi
+    {
+        echo 'static void proof_cover(int outcome)'
+        echo '{'
+        outcomes "$1" "$2" | while read -r k _; do echo "    __CPROVER_cover(outcome == $k);"; done
+        echo '}'
+    } >proof_outcomes.h
+    run_cbmc "$1" "$2" -DPROOF_COVER --cover cover >cover.log 2>&1 || {
+        echo "CBMC, $1, $2-bit size_t: its cover run failed (its log: $work/$name/cover.log)"
+        return 1
     }
+    outcomes "$1" "$2" | while read -r k what; do
+        grep -q "condition 'outcome == $k': SATISFIED\$" cover.log || echo "never reached by any run: $what"
+    done >missed
+    covered=
+    if [ "$1" = run ]; then
+        run_cbmc run "$2" --cover location >lines.log 2>&1 || {
+            echo "CBMC, $1, $2-bit size_t: its run over the statements failed (its log: $work/$name/lines.log)"
+            return 1
+        }
+        for f in $functions; do
+            grep "^\[$f\.coverage\.[0-9]*\] file main\.c " lines.log | grep -v ': SATISFIED$'
+        done | sed 's/^/not reached by any run: /' | where >>missed
+        covered=$(for f in $functions; do grep -c "^\[$f\.coverage\.[0-9]*\] file main\.c .*: SATISFIED\$" lines.log; done |
+            awk '{ n += $1 } END { print n }')
+        [ "$covered" -gt 0 ] || echo "CBMC's run over the statements names none of src/main.cpp's" >>missed
+        covered="; all $covered blocks of src/main.cpp's statements reached"
+    fi
+    if [ -s missed ]; then
+        few missed
+        return 1
+    fi
+    sed -n 's/^\*\* \(.* failed.*\)/CBMC, '"$1, $2"'-bit size_t: \1/p' log
+    echo "CBMC, $1, $2-bit size_t: every property holds for every run; all $(outcomes "$1" "$2" | wc -l) outcomes reached$covered"
+}
+part() { # PART WIDTH: cbmc_part, its verdict kept
+    (cbmc_part "$1" "$2" >"$1-$2.said" 2>&1) || : >"$1-$2.failed"
+}
+(part run 64; part counts 64) &
+(part shapes 64; part counts 32) &
+wait
+for name in run-64 shapes-64 counts-64 counts-32; do
+    if [ -e "$name.failed" ]; then cat "$name.said" >&2; else cat "$name.said"; fi
 done
-[ "$bad" -eq 0 ] || fail "the proof would hold vacuously of what no run reaches (its log: $work/cover.log)"
-echo "CBMC: every property holds for every run; all $outcomes outcomes reached"
+if ls ./*.failed >/dev/null 2>&1; then
+    fail "CBMC did not prove every property for every run, or the proof would hold of what no run reaches (its logs: $work/*/)"
+fi

@@ -1,0 +1,105 @@
+#!/bin/sh
+# The proof's own test: each fault below, made in a copy of the program's
+# source, must fail the proof, and its failure must name what the fault
+# breaks (a line of src/main.cpp or a property of tests/proof/harness.c).
+#
+# usage: faults.sh frama-c|cbmc SOURCE LISTING WORKDIR
+# A checker that this system does not package is a skip, as in prove.sh.
+set -u
+
+checker=$1 source=$2 listing=$3 work=$4
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work" && mkdir -p "$work" || exit 1
+failed=0
+
+# fault NAME EDIT NAMED [NOT-NAMED]: the sed script EDIT makes the fault; the
+# failure must say NAMED, and must not say NOT-NAMED.
+fault() {
+    dir=$work/$(printf '%s' "$1" | tr -c 'a-z0-9' '-')
+    mkdir -p "$dir"
+    sed -e "$2" "$source" >"$dir/main.cpp"
+    if cmp -s "$source" "$dir/main.cpp"; then
+        printf 'FAIL (proof.%s.faults): %s: the edit changes nothing in %s\n' "$checker" "$1" "$source" >&2
+        failed=1
+        return
+    fi
+    sh "$here/prove.sh" "$checker" "$dir/main.cpp" "$listing" "$dir/proof" >"$dir/said" 2>&1
+    status=$?
+    if [ "$status" -eq 77 ]; then
+        cat "$dir/said"
+        exit 77
+    fi
+    if [ "$status" -eq 0 ]; then
+        printf 'FAIL (proof.%s.faults): %s: the proof passes\n' "$checker" "$1" >&2
+        failed=1
+    elif ! grep -qF -- "$3" "$dir/said"; then
+        printf 'FAIL (proof.%s.faults): %s: the proof fails without saying "%s". It said:\n' "$checker" "$1" "$3" >&2
+        cat "$dir/said" >&2
+        failed=1
+    elif [ -n "${4:-}" ] && grep -qF -- "$4" "$dir/said"; then
+        printf 'FAIL (proof.%s.faults): %s: the proof blames "%s", which the fault does not break. It said:\n' \
+            "$checker" "$1" "$4" >&2
+        cat "$dir/said" >&2
+        failed=1
+    else
+        printf 'caught: %s: %s\n' "$1" "$3"
+    fi
+}
+
+# The clean-up.
+fault "rows given back in descending order" \
+    '/^void dealookujPamet/,/^}/s/for (int i = 0; i < r; i++)/for (int i = r - 1; i >= 0; i--)/' \
+    "the rows are given back in ascending order, then the array"
+fault "the array given back before the rows" \
+    '/^void dealookujPamet/,/^}/{
+        /^    std::free(static_cast<void \*>(matice));$/d
+        s/^    for (int i = 0; i < r; i++)$/    std::free(static_cast<void *>(matice));\n&/
+    }' \
+    "the rows are given back in ascending order, then the array"
+fault "the message printed after the release" \
+    '/^        if (matice\[i\] == nullptr) {$/,/return nullptr;/{
+        /std::printf/d
+        s/^            dealookujPamet(matice, i);$/&\n            std::printf("Nedostatek pameti.");/
+    }' \
+    "after a refusal the message is printed before the first release"
+fault "nothing given back after a refused row" \
+    '/^            dealookujPamet(matice, i);$/d' \
+    "every block obtained is given back"
+fault "the matrix printed after its release" \
+    '/^    vypis(matice, a, b);$/d
+     s/^    dealookujPamet(matice, a);$/&\n    vypis(matice, a, b);/' \
+    "src/main.cpp:70"
+
+# The shape.
+fault "one int written past each row" \
+    '/^void napln/,/^}/s/j < s/j <= s/' \
+    "src/main.cpp:61"
+fault "the shape changed in main" \
+    's/int a = 5;/int a = 3;/; s/int b = 7;/int b = 4;/' \
+    "after a whole run standard output is the listing of tests/listing.txt" \
+    "the whole listing is printed before the first release"
+fault "a matrix of no rows refused" \
+    's/if (r >= 0 && s >= 0 &&/if (r > 0 \&\& s >= 0 \&\&/' \
+    "null is returned only after a refusal"
+fault "the fill wrong past ten columns" \
+    '/^void napln/,/^}/s/10 \* i + j;/10 * i + j % 10;/' \
+    "standard output is the r x s listing, value 10 * i + j"
+fault "the column count's bound left out" \
+    's/static_cast<std::size_t>(s) <= static_cast<std::size_t>(-1) \/ sizeof(int))/s >= 0)/' \
+    "counts that cannot be requested"
+
+# The output's check.
+fault "the output checked without a flush" \
+    's/std::fflush(stdout) != 0 || //' \
+    "a whole run returns 0 when all its output was written, 1 when some was lost"
+fault "only the flush's result checked" \
+    's/std::fflush(stdout) != 0 || std::ferror(stdout)/std::fflush(stdout) != 0/' \
+    "a whole run returns 0 when all its output was written, 1 when some was lost"
+fault "the flush's result ignored" \
+    's/if (std::fflush(stdout) != 0 || std::ferror(stdout))/if (std::ferror(stdout) || (std::fflush(stdout), 0))/' \
+    "a whole run returns 0 when all its output was written, 1 when some was lost"
+fault "a lost output not said" \
+    's/(void)std::fputs("Chyba zapisu.\\n", stderr);/;/' \
+    "standard error is empty, or says Chyba zapisu. when standard output lost bytes"
+
+[ "$failed" -eq 0 ] || exit 1
