@@ -21,6 +21,6 @@ static int proof_interval(int low, int high)
 #else
 #define proof_reached(outcome) ((void)(outcome))
 #endif
-/* CBMC takes one free value and reasons about all of them at once. */
-#define proof_each(name, low, high)                                                         \
-    for (int name = proof_interval(low, high), once_##name = 1; once_##name; once_##name = 0)
+/* CBMC takes one free value and goes round once, for all of them at once. */
+#define proof_from(low, high) proof_interval(low, high)
+#define proof_count(low, high) 1

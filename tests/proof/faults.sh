@@ -13,7 +13,8 @@ rm -rf "$work" && mkdir -p "$work" || exit 1
 failed=0
 
 # fault NAME EDIT NAMED [NOT-NAMED]: the sed script EDIT makes the fault; the
-# failure must say NAMED, and must not say NOT-NAMED.
+# failure must say NAMED (or one of its alternatives, split by " or "), and
+# must not say NOT-NAMED.
 fault() {
     dir=$work/$(printf '%s' "$1" | tr -c 'a-z0-9' '-')
     mkdir -p "$dir"
@@ -32,7 +33,7 @@ fault() {
     if [ "$status" -eq 0 ]; then
         printf 'FAIL (proof.%s.faults): %s: the proof passes\n' "$checker" "$1" >&2
         failed=1
-    elif ! grep -qF -- "$3" "$dir/said"; then
+    elif ! printf '%s\n' "$3" | sed 's/ or /\n/g' | grep -qF -f - "$dir/said"; then
         printf 'FAIL (proof.%s.faults): %s: the proof fails without saying "%s". It said:\n' "$checker" "$1" "$3" >&2
         cat "$dir/said" >&2
         failed=1
@@ -65,10 +66,12 @@ fault "the message printed after the release" \
 fault "nothing given back after a refused row" \
     '/^            dealookujPamet(matice, i);$/d' \
     "every block obtained is given back"
+# Eva stops where the freed pointer is read to be passed (line 92: in C its
+# value is indeterminate once freed), CBMC where it is followed (line 70).
 fault "the matrix printed after its release" \
     '/^    vypis(matice, a, b);$/d
      s/^    dealookujPamet(matice, a);$/&\n    vypis(matice, a, b);/' \
-    "src/main.cpp:70"
+    "src/main.cpp:92 or src/main.cpp:70"
 
 # The shape.
 fault "one int written past each row" \

@@ -11,6 +11,6 @@ void proof_check(int holds, const char *property);
 #define proof_interval(low, high) Frama_C_interval(low, high)
 #define proof_choice() Frama_C_interval(0, 1)
 #define proof_reached(outcome) Frama_C_show_each_reached(outcome)
-/* Eva follows each shape in turn, precisely, each from the one state that
- * the harness leaves (its slevel merge). */
-#define proof_each(name, low, high) for (int name = low; name <= high; name++)
+/* Eva follows each value in turn, from low to high, precisely. */
+#define proof_from(low, high) (low)
+#define proof_count(low, high) ((high) - (low) + 1)

@@ -5,8 +5,9 @@
  *   proof_check(holds, "property")  a property the checker must prove,
  *   proof_interval(low, high)       any int from low to high, the checker
  *                                   trying every one (proof_choice(): 0 or 1),
- *   proof_each(name, low, high)     a statement for every int name from low
- *                                   to high, in whatever way the checker
+ *   for (n = 0, v = proof_from(low, high); n < proof_count(low, high);
+ *        n++, v++)                  a loop that covers every v from low to
+ *                                   high, in whatever way the checker
  *                                   proves fastest,
  *   proof_reached(outcome)          evidence that the analysis got there.
  * The heap is the checker's own, whose malloc may return null; the checker
@@ -71,10 +72,10 @@ struct stream {
     int length;                             /* bytes put */
     int isListing, isMessage, isWriteError; /* still a prefix of each */
     int gridRows, gridColumns, row, column, isGrid;
-    int waiting;    /* put and not yet flushed */
-    int capacity;   /* the buffer's size; 0 when unbuffered */
-    int byLine;     /* line-buffered */
-    int canFail;    /* whether the system may refuse a flush */
+    int waiting;  /* put and not yet flushed */
+    int capacity; /* the buffer's size; 0 when unbuffered */
+    int byLine;   /* line-buffered */
+    int canFail;  /* whether the system may refuse a flush */
     int error, lost;
 };
 static struct stream out, err;
@@ -148,7 +149,7 @@ static int prefix(int still, const char *text, int size, int at, char c)
 }
 
 #define IS(stream, prefix, text) ((stream).prefix && (stream).length == (int)sizeof(text) - 1)
-#define GRID_DONE(stream)                                                                     \
+#define GRID_DONE(stream)                                                                          \
     ((stream).isGrid && (stream).row == (stream).gridRows && (stream).column == 0)
 
 /* Puts `size` bytes in the buffer (a character c, or a value's digits and
@@ -407,7 +408,7 @@ int proof_counts(void)
 int proof_shapes(void)
 {
     for (int r = 0; r <= mostRows; r++)
-        proof_each(s, 0, mostColumns) {
+        for (int n = 0, s = proof_from(0, mostColumns); n < proof_count(0, mostColumns); n++, s++) {
             /*@ slevel merge; */
             shapeRun(r, s);
         }
