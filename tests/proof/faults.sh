@@ -33,7 +33,8 @@ fault() {
     if [ "$status" -eq 0 ]; then
         printf 'FAIL (proof.%s.faults): %s: the proof passes\n' "$checker" "$1" >&2
         failed=1
-    elif ! printf '%s\n' "$3" | sed 's/ or /\n/g' | grep -qF -f - "$dir/said"; then
+    elif named=$(printf '%s\n' "$3" | sed 's/ or /\n/g' | grep -oF -f - "$dir/said" | head -n 1)
+        [ -z "$named" ]; then
         printf 'FAIL (proof.%s.faults): %s: the proof fails without saying "%s". It said:\n' "$checker" "$1" "$3" >&2
         cat "$dir/said" >&2
         failed=1
@@ -43,7 +44,7 @@ fault() {
         cat "$dir/said" >&2
         failed=1
     else
-        printf 'caught: %s: %s\n' "$1" "$3"
+        printf 'caught: %s: %s\n' "$1" "$named"
     fi
 }
 
