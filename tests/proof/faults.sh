@@ -92,6 +92,11 @@ fault "the column count's bound left out" \
     's/static_cast<std::size_t>(s) <= static_cast<std::size_t>(-1) \/ sizeof(int))/s >= 0)/' \
     "counts that cannot be requested"
 
+# A statement that no run reaches: every property holds of it, vacuously.
+fault "a branch that no run takes" \
+    's/^    int b = 7;$/&\n    if (a < 0)\n        return 2;/' \
+    "not every statement reached or not reached by any run"
+
 # The output's check.
 fault "the output checked without a flush" \
     's/std::fflush(stdout) != 0 || //' \
