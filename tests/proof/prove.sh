@@ -3,9 +3,10 @@
 # once, with Frama-C's Eva or with CBMC: the program's own source is turned
 # into C (std::, static_cast<T>, nullptr, the C headers' names and main's
 # unnamed parameters), line for line so that a line named in C is the same
-# line of the C++; compiled with the harness and the checker's adapter; and
-# judged by the checker's own verdict and by the evidence that every outcome
-# was reached.
+# line of the C++; compiled with the harness and the checker's adapter, with
+# a 64-bit size_t and (for the counts) a 32-bit one; and judged by the
+# checker's own verdict and by the evidence that every outcome and every
+# statement of src/main.cpp was reached.
 #
 # usage: prove.sh frama-c|cbmc SOURCE LISTING WORKDIR
 # A checker that this system does not package is a skip ("skipped: REASON",
