@@ -13,7 +13,7 @@ rm -rf "$work" && mkdir -p "$work" || exit 1
 failed=0
 
 # fault NAME EDIT NAMED [NOT-NAMED]: the sed script EDIT makes the fault; the
-# failure must say NAMED (or one of its alternatives, split by " or "), and
+# failure must say NAMED (or one of its alternatives, split by " | "), and
 # must not say NOT-NAMED.
 fault() {
     dir=$work/$(printf '%s' "$1" | tr -c 'a-z0-9' '-')
@@ -33,7 +33,7 @@ fault() {
     if [ "$status" -eq 0 ]; then
         printf 'FAIL (proof.%s.faults): %s: the proof passes\n' "$checker" "$1" >&2
         failed=1
-    elif named=$(printf '%s\n' "$3" | sed 's/ or /\n/g' | grep -oF -f - "$dir/said" | head -n 1)
+    elif named=$(printf '%s\n' "$3" | sed 's/ | /\n/g' | grep -oF -f - "$dir/said" | head -n 1)
         [ -z "$named" ]; then
         printf 'FAIL (proof.%s.faults): %s: the proof fails without saying "%s". It said:\n' "$checker" "$1" "$3" >&2
         cat "$dir/said" >&2
@@ -72,7 +72,7 @@ fault "nothing given back after a refused row" \
 fault "the matrix printed after its release" \
     '/^    vypis(matice, a, b);$/d
      s/^    dealookujPamet(matice, a);$/&\n    vypis(matice, a, b);/' \
-    "src/main.cpp:92 or src/main.cpp:70"
+    "src/main.cpp:92 | src/main.cpp:70"
 
 # The shape.
 fault "one int written past each row" \
@@ -95,7 +95,7 @@ fault "the column count's bound left out" \
 # A statement that no run reaches: every property holds of it, vacuously.
 fault "a branch that no run takes" \
     's/^    int b = 7;$/&\n    if (a < 0)\n        return 2;/' \
-    "not every statement reached or not reached by any run"
+    "not every statement reached | not reached by any run"
 
 # The output's check.
 fault "the output checked without a flush" \
