@@ -14,7 +14,8 @@
  * proves every access and every free against it. The stand-ins below record
  * what the program asks of the heap and prints, and check its order.
  *
- * Three parts, each a run of its own (proof_main, at the end):
+ * Three parts, each an entry of its own (proof_run, proof_shapes and
+ * proof_counts, at the end; proof_main runs all three):
  *  - main as the platform starts it, its output compared with the listing;
  *  - the four functions, called as main calls them, for every shape from
  *    0 x 0 to PROOF_MOST_ROWS x PROOF_MOST_COLUMNS, each compared with the
@@ -89,16 +90,17 @@ static void reset(struct stream *stream, int capacity, int byLine, int canFail)
     *stream = fresh;
 }
 
-/* Nothing obtained, nothing printed, streams that cannot fail: how each run
- * starts and how it leaves the harness, so that the next starts from one
- * state whatever this one did. */
-static void clear(void)
+/* Nothing obtained, nothing printed, streams that cannot fail, and room for
+ * an array of r rows and the rows: how each run starts, and (with r = 0) how
+ * it leaves the harness, so that the next starts from one state whatever
+ * this one did. */
+static void clear(int r)
 {
     for (int n = 0; n < most; n++) {
         obtained[n] = NULL;
         live[n] = 0;
     }
-    allowed = 0;
+    allowed = r + 1;
     requests = granted = releases = 0;
     refusedAfter = -1;
     messageFirst = listingFirst = gridFirst = 0;
@@ -112,8 +114,7 @@ static void clear(void)
  * be refused. */
 static void startMain(void)
 {
-    clear();
-    allowed = rows + 1;
+    clear(rows);
     const int kind = proof_interval(0, 2);
     reset(&out, kind == 0 ? 1024 : kind == 1 ? 4096 : 8, kind == 0, 1);
     reset(&err, 0, 0, 1);
@@ -123,8 +124,7 @@ static void startMain(void)
  * grid, and never lost. */
 static void startShape(int r, int s)
 {
-    clear();
-    allowed = r + 1;
+    clear(r);
     out.isListing = 0;
     out.isGrid = 1;
     out.gridRows = r;
@@ -345,7 +345,7 @@ static void mainRun(void)
     proof_check(out.lost ? err.lost || IS(err, isWriteError, writeError) : err.length == 0,
                 "standard error is empty, or says Chyba zapisu. when standard output lost bytes");
     proof_reached((refusedAfter >= 0 ? refusedAfter : rows + 1) + (out.lost ? rows + 2 : 0));
-    clear();
+    clear(0);
 }
 
 /* The functions for an r x s matrix, as main calls them. Its outcomes:
@@ -372,21 +372,20 @@ static void shapeRun(int r, int s)
     }
     proof_check(err.length == 0, "nothing is printed on standard error");
     proof_reached(100000 + 10000 * r + 100 * s + (refusedAfter >= 0 ? refusedAfter : r + 1));
-    clear();
+    clear(0);
 }
 
 /* alookujPamet given counts that it must refuse before any request. Its
  * outcomes: 200000 + the case. */
 static void countRun(int which, int r, int s)
 {
-    clear();
-    allowed = 1;
+    clear(0);
     int **matice = alookujPamet(r, s);
     proof_check(matice == NULL, "counts that cannot be requested give null");
     proof_check(requests == 0, "counts that cannot be requested are not requested");
     proof_check(IS(out, isMessage, message), "counts that cannot be requested print the message");
     proof_reached(200000 + which);
-    clear();
+    clear(0);
 }
 
 /* alookujPamet given counts that it must refuse: negative everywhere, past
@@ -403,8 +402,8 @@ int proof_counts(void)
     return 0;
 }
 
-/* The three parts, one after the other. Eva goes on from each with one
- * state, as clear() leaves it; CBMC reads the merges as comments. */
+/* Each shape from one state, as clear() leaves it (Eva's merge; CBMC reads
+ * it as a comment). */
 int proof_shapes(void)
 {
     for (int r = 0; r <= mostRows; r++)
@@ -421,6 +420,8 @@ int proof_run(void)
     return 0;
 }
 
+/* The three parts, one after the other: what Eva analyses with a 64-bit
+ * size_t. CBMC runs each part alone (proof_run, proof_shapes, proof_counts). */
 int proof_main(void)
 {
     mainRun();
