@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +66,10 @@ void PrintTo(const Step &step, std::ostream *os)
         *os << "malloc(" << step.size << ") refused";
         break;
     case Step::Give:
-        *os << "free(block of request " << step.request << ")";
+        if (step.request == 0)
+            *os << "free(a block that this call had not obtained, or had given back already)";
+        else
+            *os << "free(block of request " << step.request << ")";
         break;
     case Step::Print:
         *os << "printed " << testing::PrintToString(step.text);
@@ -153,6 +157,63 @@ History refusedAt(int r, int s, long n)
     want.push_back(refuse(rowBytes(s)));
     want.push_back(print(message));
     return want + released(static_cast<int>(n - 2));
+}
+
+// The requests whose blocks a history gives back, in order.
+std::vector<long> releases(const History &history)
+{
+    std::vector<long> given;
+    for (const Step &step : history)
+        if (step.kind == Step::Give)
+            given.push_back(step.request);
+    return given;
+}
+
+// How many releases come before the message is printed; -1 if it is not.
+long releasesBeforeMessage(const History &history)
+{
+    long before = 0;
+    for (const Step &step : history) {
+        if (step.kind == Step::Print && step.text.find(message) != std::string::npos)
+            return before;
+        before += step.kind == Step::Give;
+    }
+    return -1;
+}
+
+// Why `seen` is not `want`, when it breaks a rule of C or one of this
+// program's own promises, which C does not make; empty otherwise. Each
+// release in `want` is the rows ascending, then the array (request 1).
+std::string why(const History &want, const History &seen)
+{
+    const std::vector<long> wanted = releases(want), given = releases(seen);
+    for (std::size_t k = 0; k < given.size(); k++) {
+        if (given[k] == 0)
+            return "C lets each block be freed once, and only a block that malloc gave";
+        if (given[k] == 1 && k + 1 < given.size() && given[k + 1] > 1 &&
+            (k >= wanted.size() || wanted[k] != 1))
+            return "the array was freed before a row: C allows no read of a freed block, and the "
+                   "rows' addresses are read from the array";
+    }
+    std::vector<long> a = wanted, b = given;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    if (a == b && wanted != given)
+        return "this program promises to give back the rows in ascending order; C allows any "
+               "order, so long as the array comes last";
+    if (std::includes(a.begin(), a.end(), b.begin(), b.end()) && a != b)
+        return "this program promises to give back every block it obtained before it returns "
+               "(a block never freed is a leak)";
+    for (const Step &step : seen)
+        if (step.kind == Step::Print && step.text != message &&
+            step.text.find(message) != std::string::npos && releasesBeforeMessage(want) >= 0)
+            return "this program promises the message alone on standard output, with no line "
+                   "break; C has no rule on it";
+    const long wantedAt = releasesBeforeMessage(want), seenAt = releasesBeforeMessage(seen);
+    if (wanted == given && wantedAt == 0 && seenAt > 0)
+        return "this program promises to print the message before the first release; C allows "
+               "either order, and the output is the same";
+    return "";
 }
 
 // A stream sent to a file of its own, in the working directory, until text()
@@ -346,7 +407,8 @@ TEST_F(Heap, ShapesAreFilledPrintedAndReleasedRowByRow)
         });
         ASSERT_TRUE(complete);
         const History printed = shape.printed.empty() ? History{} : History{print(shape.printed)};
-        EXPECT_EQ(seen.history, made(r, s) + printed + released(r));
+        const History want = made(r, s) + printed + released(r);
+        EXPECT_EQ(seen.history, want) << why(want, seen.history);
         EXPECT_EQ(seen.err, "");
     }
 }
@@ -361,7 +423,7 @@ TEST_F(Heap, EveryRefusalInsideAllocationPrintsThenGivesBackWhatWasObtained)
             int **matice = notSet;
             Observed seen = observe(n, [&] { matice = alookujPamet(r, s); });
             EXPECT_EQ(matice, nullptr);
-            EXPECT_EQ(seen.history, refusedAt(r, s, n));
+            EXPECT_EQ(seen.history, refusedAt(r, s, n)) << why(refusedAt(r, s, n), seen.history);
             EXPECT_EQ(seen.err, "");
         }
     }
@@ -418,11 +480,14 @@ TEST_F(Heap, ProgramEndsCleanlyWhicheverRequestIsRefused)
         if (!seen.refused) {
             EXPECT_GT(n, 1);
             EXPECT_EQ(status, 0);
-            EXPECT_EQ(seen.history, made(5, 7) + History{print(listing)} + released(5));
+            const History want = made(5, 7) + History{print(listing)} + released(5);
+            EXPECT_EQ(seen.history, want) << why(want, seen.history);
             break;
         }
-        EXPECT_EQ(status, -1);
-        EXPECT_EQ(seen.history, refusedAt(5, 7, n));
+        EXPECT_EQ(status, -1) << "this program promises -1 after a refused request (255 in a POSIX "
+                                 "shell); C itself gives a meaning only to 0, EXIT_SUCCESS and "
+                                 "EXIT_FAILURE";
+        EXPECT_EQ(seen.history, refusedAt(5, 7, n)) << why(refusedAt(5, 7, n), seen.history);
     }
 }
 

@@ -65,11 +65,28 @@ meaning() {
     esac
 }
 
+# Which of this program's own promises, that C does not make, a refusal's
+# run broke: a status of 255, and the message alone on standard output.
+promise() {
+    if [ "${1:-}" = status ]; then
+        [ -z "$(meaning)" ] || return 0
+        echo "; this program promises -1 after a refused request, which a POSIX shell sees as 255 (C itself gives a meaning only to 0, EXIT_SUCCESS and EXIT_FAILURE)"
+    elif cmp -s "$dir/err" "$dir/message"; then
+        echo "; this program promises the message on standard output, where its other output goes; C has no rule on it"
+    elif [ "$(head -c 18 "$dir/out")" = "Nedostatek pameti." ]; then
+        echo "; this program promises the message alone, with no line break; C has no rule on it"
+    fi
+}
+
 # expect STATUS STDOUT STDERR: the last run's status and streams
 expect() {
-    [ "$status" -eq "$1" ] || fail "exit status $status$(meaning), expected $1; standard error: $(head -c 4000 "$dir/err")"
+    if [ "$status" -ne "$1" ]; then
+        why=''
+        [ "$1" -eq 255 ] && why=$(promise status)
+        fail "exit status $status$(meaning), expected $1$why; standard error: $(head -c 4000 "$dir/err")"
+    fi
     if [ "$2" != - ]; then
-        cmp -s "$dir/out" "$dir/$2" || fail "standard output is not the $2: $(compare out "$2")"
+        cmp -s "$dir/out" "$dir/$2" || fail "standard output is not the $2$([ "$2" = message ] && promise): $(compare out "$2")"
     fi
     cmp -s "$dir/err" "$dir/$3" || fail "standard error is not the $3: $(compare err "$3")"
 }
@@ -126,6 +143,12 @@ refused)
         status=$?
         [ "$status" -eq 0 ] && break
         case="asked to refuse request $i"
+        # Whether request i was made is known only to the runner, which says
+        # so in its account (status 3).
+        [ "$status" -eq 255 ] || [ -z "$(meaning)" ] ||
+            fail "exit status $status$(meaning); standard error: $(head -c 4000 "$dir/err")"
+        [ "$status" -eq 255 ] || [ "$i" -eq 1 ] ||
+            fail "exit status $status, where a refused request ends 255$(promise status), and a run that makes fewer than $i requests refuses none and ends 0; standard error: $(head -c 4000 "$dir/err")"
         expect 255 message nothing
         [ "$i" -lt 100 ] || fail "the run never stopped asking"
         i=$((i + 1))
@@ -165,7 +188,7 @@ heap-limit)
         elif [ -z "$started" ] && [ ! -s "$dir/out" ]; then
             : # not started: the loader's or the runtime's failure, not the program's
         else
-            fail "exit status $status$(meaning), expected 0 or 255 once the program has started; standard output: $(od -c "$dir/out" | head -n 4), standard error: $(head -c 4000 "$dir/err")"
+            fail "exit status $status$(meaning), expected 0 or 255 once the program has started$(promise status); standard output: $(od -c "$dir/out" | head -n 4), standard error: $(head -c 4000 "$dir/err")"
         fi
         [ "$status" -eq 0 ] || [ "$status" -eq 255 ] && started=yes
         [ -n "$first_run" ] && [ "$kib" -ge $((first_run * 2)) ] && break

@@ -5,12 +5,15 @@
 // the rows in ascending order and the array last, and when standard output
 // is a file, something was printed before the first release; and nothing was
 // written past a block's end or into a freed block. A history that is not so
-// is reported on standard error, and the status is 3.
+// is reported on standard error, with how many requests the run made, and
+// the status is 3.
 
 #include "heap_seam.h"
 #include "matice.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +30,15 @@ bool toFile()
     return fstat(fileno(stdout), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// "1 block", "2 blocks".
+std::string blocks(std::size_t n)
+{
+    return std::to_string(n) + (n == 1 ? " block" : " blocks");
+}
+
 // Whether the history is as described above; if not, says why on standard
-// error. What was printed is checked only where `counted`.
+// error, and whether it breaks a rule of C or a promise of this program's
+// that C does not make. What was printed is checked only where `counted`.
 bool releasedInOrder(const std::vector<HeapEvent> &events, bool counted)
 {
     std::vector<const void *> obtained, given;
@@ -48,15 +58,38 @@ bool releasedInOrder(const std::vector<HeapEvent> &events, bool counted)
         want.push_back(obtained.front());
     }
     if (given != want) {
-        (void)std::fprintf(stderr,
-                           "heap: %lu blocks obtained, %lu released, not rows ascending and then "
-                           "the array\n",
-                           static_cast<unsigned long>(obtained.size()),
-                           static_cast<unsigned long>(given.size()));
+        const std::string account = "heap: " + blocks(obtained.size()) + " obtained, " +
+                                    std::to_string(given.size()) + " released: ";
+        std::string why;
+        std::vector<const void *> a = want, b = given;
+        const std::less<> before; // pointers to unrelated blocks: < is not ordered
+        std::sort(a.begin(), a.end(), before);
+        std::sort(b.begin(), b.end(), before);
+        const auto array = std::find(given.begin(), given.end(), want.back());
+        if (std::adjacent_find(b.begin(), b.end()) != b.end() ||
+            !std::includes(a.begin(), a.end(), b.begin(), b.end(), before))
+            why = "a block was freed twice, or one that malloc did not give: C lets each block "
+                  "be freed once";
+        else if (array != given.end() && array + 1 != given.end())
+            why = "the array was freed before a row: C allows no read of a freed block, and the "
+                  "rows' addresses are read from the array";
+        else if (a == b)
+            why = "this program promises to give back the rows in ascending order; C allows any "
+                  "order, so long as the array comes last";
+        else
+            why = "this program promises to give back every block it obtained before it returns "
+                  "(a block never freed is a leak)";
+        (void)std::fprintf(stderr, "%s%s\n", account.c_str(), why.c_str());
         return false;
     }
     if (counted && printedBeforeRelease == 0) {
-        (void)std::fputs("heap: a block was released before anything was printed\n", stderr);
+        (void)std::fputs(seamRefused()
+                             ? "heap: a block was given back before the message was printed: "
+                               "this program promises the message before the first release; C "
+                               "allows either order\n"
+                             : "heap: a block was given back before the listing was printed: "
+                               "C allows no read of a freed block\n",
+                         stderr);
         return false;
     }
     return true;
@@ -72,11 +105,18 @@ int main(int argc, char *argv[])
     const bool counted = toFile();
     seamStart(refuseAt, stdout);
     const int status = matice_main(argc - 1, argv + 1);
-    const bool inOrder = releasedInOrder(seamStop(), counted);
+    const std::vector<HeapEvent> events = seamStop();
+    const bool inOrder = releasedInOrder(events, counted);
     const std::vector<std::string> faults = seamFaults();
     for (const std::string &fault : faults)
         (void)std::fprintf(stderr, "%s\n", fault.c_str());
-    if (!inOrder || !faults.empty())
+    if (!inOrder || !faults.empty()) {
+        long requests = 0;
+        for (const HeapEvent &e : events)
+            requests += e.kind == HeapEvent::Request;
+        (void)std::fprintf(stderr, "heap: the run made %ld requests%s\n", requests,
+                           seamRefused() ? ", one of them refused" : ", none refused");
         return 3;
+    }
     return status;
 }

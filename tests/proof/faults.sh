@@ -51,19 +51,19 @@ fault() {
 # The clean-up.
 fault "rows given back in descending order" \
     '/^void dealookujPamet/,/^}/s/for (int i = 0; i < r; i++)/for (int i = r - 1; i >= 0; i--)/' \
-    "the rows are given back in ascending order, then the array"
+    "the program's promise: the rows are given back in ascending order"
 fault "the array given back before the rows" \
     '/^void dealookujPamet/,/^}/{
         /^    std::free(static_cast<void \*>(matice));$/d
         s/^    for (int i = 0; i < r; i++)$/    std::free(static_cast<void *>(matice));\n&/
     }' \
-    "the rows are given back in ascending order, then the array"
+    "the array is given back after every row"
 fault "the message printed after the release" \
     '/^        if (matice\[i\] == nullptr) {$/,/return nullptr;/{
         /std::printf/d
         s/^            dealookujPamet(matice, i);$/&\n            std::printf("Nedostatek pameti.");/
     }' \
-    "after a refusal the message is printed before the first release"
+    "the program's promise: the message is printed before the first release"
 fault "nothing given back after a refused row" \
     '/^            dealookujPamet(matice, i);$/d' \
     "every block obtained is given back"

@@ -290,8 +290,11 @@ static void proof_free(void *block)
         listingFirst = IS(out, isListing, listing);
         gridFirst = GRID_DONE(out);
     }
-    proof_check(k == (releases + 1 < granted ? releases + 1 : 0),
-                "the rows are given back in ascending order, then the array");
+    proof_check(
+        k != 0 || releases + 1 == granted,
+        "the array is given back after every row (C: the rows' addresses are read from it)");
+    proof_check(k == 0 || k == releases + 1,
+                "the program's promise: the rows are given back in ascending order (C allows any)");
     live[k] = 0;
     releases++;
     free(block);
@@ -314,9 +317,9 @@ static void ended(void)
         proof_check(!live[n], "every block obtained is given back");
     if (refusedAfter >= 0) {
         proof_check(IS(out, isMessage, message),
-                    "after a refusal standard output is the message alone");
+                    "the program's promise: after a refusal standard output is the message alone");
         proof_check(releases == 0 || messageFirst,
-                    "after a refusal the message is printed before the first release");
+                    "the program's promise: the message is printed before the first release");
     }
 }
 
@@ -333,7 +336,8 @@ static void mainRun(void)
 
     ended();
     if (refusedAfter >= 0) {
-        proof_check(status == -1, "a refused request ends the run with status -1");
+        proof_check(status == -1,
+                    "the program's promise: a refused request ends the run with status -1");
     } else {
         proof_check(IS(out, isListing, listing),
                     "after a whole run standard output is the listing of tests/listing.txt");
