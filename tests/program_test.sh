@@ -60,7 +60,7 @@ meaning() {
     [ "$status" -gt 128 ] && [ "$status" -lt 160 ] || return 0
     case $((status - 128)) in
     6) echo " (killed by SIGABRT: the C library or a check aborted the program)" ;;
-    11) echo " (killed by SIGSEGV: the program read or wrote memory it does not own)" ;;
+    11) echo " (killed by SIGSEGV: the program read or wrote memory it does not own; cmake --workflow --preset sanitize names the line)" ;;
     *) echo " (killed by signal $((status - 128)))" ;;
     esac
 }

@@ -1,9 +1,9 @@
 #!/bin/sh
-# Compiles the C that README.md shows after its "<!-- snippet -->" marker,
+# Compiles the C that a page shows after its "<!-- snippet -->" marker,
 # as C17 with every warning an error, and runs it under the sanitizers on a
 # 5 x 7 matrix: the snippet is code a reader may copy.
 #
-# usage: snippet_test.sh README.md
+# usage: snippet_test.sh PAGE.md
 set -u
 
 dir=$(mktemp -d) || exit 1

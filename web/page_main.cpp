@@ -8,8 +8,8 @@
 //    reads the source line from the call stack and compares memory with the
 //    tick before, which is how it sees a store;
 //  - returned: main's own status, before anything the seam found is said.
-// Each comes with how far standard output had been written by then (ftell
-// counts what is still in stdio's buffer; nothing is flushed). When the seam
+// heap and tick come with how far standard output had been written by then
+// (ftell counts what is still in stdio's buffer; nothing is flushed). When the seam
 // finds a fault it is written on standard error and the status is 3.
 
 #include "heap_seam.h"
