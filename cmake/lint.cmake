@@ -4,7 +4,8 @@
 # that a finding fails the build; cppcheck reads the same sources from the
 # build's compile_commands.json, clang-format checks every C and C++ file that
 # git tracks, and shellcheck every shell script (warnings and errors), as the
-# tests lint.cppcheck, lint.clang-format and lint.shellcheck.
+# tests lint.cppcheck, lint.clang-format and lint.shellcheck; lint.translation
+# checks that the Czech files are in step with the English.
 find_program(CLANG_TIDY clang-tidy REQUIRED)
 find_program(CPPCHECK cppcheck REQUIRED)
 find_program(CLANG_FORMAT clang-format REQUIRED)
@@ -44,4 +45,8 @@ add_test(NAME lint.shellcheck
     printf '%s\n' "$files" | xargs "$1" --severity=warning
   ]] ${GIT_EXECUTABLE} ${SHELLCHECK}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-set_tests_properties(lint.cppcheck lint.clang-format lint.shellcheck PROPERTIES LABELS lint SKIP_RETURN_CODE 77)
+# The Czech README and manual page, against the English (po4a, gettext).
+find_program(PO4A po4a REQUIRED)
+add_test(NAME lint.translation COMMAND sh ${PROJECT_SOURCE_DIR}/tests/translation_test.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(lint.cppcheck lint.clang-format lint.shellcheck lint.translation
+  PROPERTIES LABELS lint SKIP_RETURN_CODE 77)

@@ -15,13 +15,15 @@ if(WIN32)
 else()
   install(TARGETS matice)
   install(FILES ${PROJECT_BINARY_DIR}/matice.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/matice.cs.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/cs/man1 RENAME matice.1)
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
   install(FILES ${PROJECT_BINARY_DIR}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # For the package, as Debian's own tools leave a program and its pages:
   # stripped of symbols and of the .comment and .note sections that the
   # compiler and the start files bring, the manual page and the changelog
   # compressed without a time stamp in the gzip header.
-  set(compressed ${CMAKE_INSTALL_MANDIR}/man1/matice.1 ${CMAKE_INSTALL_DOCDIR}/changelog)
+  set(compressed ${CMAKE_INSTALL_MANDIR}/man1/matice.1 ${CMAKE_INSTALL_MANDIR}/cs/man1/matice.1
+                 ${CMAKE_INSTALL_DOCDIR}/changelog)
   install(CODE "set(compressed \"${compressed}\")
     set(program \"${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:matice>\")
     set(strip \"${CMAKE_STRIP}\")")

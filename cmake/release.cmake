@@ -29,6 +29,7 @@ math(EXPR month "${CMAKE_MATCH_2} - 1")
 list(GET months ${month} month_name)
 set(MATICE_MDOC_DATE "${month_name} ${CMAKE_MATCH_3}, ${CMAKE_MATCH_1}")
 configure_file(man/matice.1.in matice.1 @ONLY)
+configure_file(man/matice.cs.1.in matice.cs.1 @ONLY)
 
 # The Debian changelog, one entry for each release in NEWS: its "- " items
 # become the entry's "  * " items and their indented lines follow them.

@@ -1,16 +1,16 @@
 #!/bin/sh
-# Checks the manual page with mandoc's linter: any message at warning level
+# Checks the manual pages with mandoc's linter: any message at warning level
 # or above fails, but for "date in the future", which speaks of the clock
 # (as a test under faketime sets it) rather than of the page.
 #
-# usage: manual_test.sh PAGE
+# usage: manual_test.sh PAGE...
 set -u
 
 if ! command -v mandoc >/dev/null 2>&1; then
     echo "skipped: mandoc is not installed"
     exit 77
 fi
-messages=$(mandoc -Tlint -W warning "$1" 2>&1 | grep -v ': WARNING: date in the future, using it anyway: ')
+messages=$(mandoc -Tlint -W warning "$@" 2>&1 | grep -v ': WARNING: date in the future, using it anyway: ')
 [ -z "$messages" ] && exit 0
 echo "FAIL: mandoc -Tlint:" >&2
 printf '%s\n' "$messages" >&2

@@ -27,7 +27,7 @@ lintian)
     ;;
 unpacked)
     dpkg-deb -x "$deb" "$dir" || fail "dpkg-deb could not unpack $deb"
-    for file in usr/bin/matice usr/share/man/man1/matice.1.gz \
+    for file in usr/bin/matice usr/share/man/man1/matice.1.gz usr/share/man/cs/man1/matice.1.gz \
         usr/share/doc/matice/copyright usr/share/doc/matice/changelog.gz; do
         [ -f "$dir/$file" ] || fail "$deb holds no $file"
     done
