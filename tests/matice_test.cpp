@@ -204,11 +204,13 @@ std::string why(const History &want, const History &seen)
     if (std::includes(a.begin(), a.end(), b.begin(), b.end()) && a != b)
         return "this program promises to give back every block it obtained before it returns "
                "(a block never freed is a leak)";
-    for (const Step &step : seen)
-        if (step.kind == Step::Print && step.text != message &&
-            step.text.find(message) != std::string::npos && releasesBeforeMessage(want) >= 0)
-            return "this program promises the message alone on standard output, with no line "
-                   "break; C has no rule on it";
+    const bool messageNotAlone = std::any_of(seen.begin(), seen.end(), [](const Step &step) {
+        return step.kind == Step::Print && step.text != message &&
+               step.text.find(message) != std::string::npos;
+    });
+    if (messageNotAlone && releasesBeforeMessage(want) >= 0)
+        return "this program promises the message alone on standard output, with no line break; "
+               "C has no rule on it";
     const long wantedAt = releasesBeforeMessage(want), seenAt = releasesBeforeMessage(seen);
     if (wanted == given && wantedAt == 0 && seenAt > 0)
         return "this program promises to print the message before the first release; C allows "

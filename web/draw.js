@@ -17,7 +17,7 @@ const LANE = 6; // between the arrows' lanes, right of the blocks
 export const hex = (address) => `0x${(address >>> 0).toString(16)}`;
 
 // A word still as the heap wrapper filled the fresh block (seam/heap_seam.cpp:
-// the byte 0xa5 in every byte), which the program has not written yet.
+// the byte 0xa5 in every byte), which the program has not stored into yet.
 const UNWRITTEN = 0xa5a5a5a5 | 0;
 export const shown = (word, isArray) =>
     word === UNWRITTEN ? '?' : isArray ? (word === 0 ? 'NULL' : hex(word)) : String(word);

@@ -76,7 +76,7 @@ function describe(item) {
     switch (item.kind) {
     case 'request':
         return `malloc(${item.size}) returned ${hex(item.block)}, for ${role(item.request)}: ` +
-            `request ${item.request}, not yet written`;
+            `request ${item.request}, nothing stored in it yet`;
     case 'refused':
         return `malloc(${item.size}) refused: request ${item.request}, for ${role(item.request)}, returned NULL`;
     case 'store':
