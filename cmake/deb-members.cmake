@@ -1,6 +1,7 @@
 # Run by cpack after it has made the Debian package: writes the package's ar
-# archive again in deterministic mode (mode 0644, owner 0, time 0), so that
-# the builder's umask and clock leave no trace in the members' headers. The
+# archive again in deterministic mode (mode 0644, owner 0, time 0). CPack
+# already stamps the members' times from SOURCE_DATE_EPOCH; what this removes
+# is the builder's umask, which CPack writes into each member's mode. The
 # members themselves, and their order, stay as cpack made them.
 foreach(deb IN LISTS CPACK_PACKAGE_FILES)
   if(NOT deb MATCHES "\\.deb$")

@@ -47,18 +47,6 @@ else()
   # is never a commit older than the tree), or where there is no git or no
   # commit, the newest release's date in NEWS at 00:00 UTC, as the changelog
   # dates it. Two builds of one tree are then byte for byte the same.
-  string(REGEX MATCH "^([0-9]+)-0?([0-9]+)-0?([0-9]+)$" _ ${MATICE_DATE})
-  set(y ${CMAKE_MATCH_1})
-  set(m ${CMAKE_MATCH_2})
-  if(m LESS_EQUAL 2) # days from 1970-01-01 (Howard Hinnant's days_from_civil)
-    math(EXPR y "${y} - 1")
-    math(EXPR m "${m} + 9")
-  else()
-    math(EXPR m "${m} - 3")
-  endif()
-  math(EXPR days "${y} / 400 * 146097 + (${y} % 400) * 365 + (${y} % 400) / 4 - (${y} % 400) / 100
-                  + (153 * ${m} + 2) / 5 + ${CMAKE_MATCH_3} - 1 - 719468")
-  math(EXPR MATICE_RELEASE_TIME "${days} * 86400")
   file(CONFIGURE OUTPUT CPackProjectConfig.cmake CONTENT [[
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   execute_process(COMMAND git log -1 --format=%ct

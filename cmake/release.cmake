@@ -1,33 +1,45 @@
 # The release's dates and history in the forms that the manual page and the
 # Debian changelog want, from NEWS: the manual page is configured into the
 # build tree with the release date, and NEWS becomes the package's changelog.
+# MATICE_RELEASE_TIME is the release day's 00:00 UTC, for the package too.
 
-# day_of_week(VAR YYYY-MM-DD): the day's English abbreviation (Sakamoto's
-# method), so that no date command's locale or time zone takes part.
-function(day_of_week var date)
+# release_time(VAR YYYY-MM-DD): the seconds from 1970-01-01 to that day's
+# 00:00 UTC (Howard Hinnant's days_from_civil).
+function(release_time var date)
   string(REGEX MATCH "^([0-9]+)-0?([0-9]+)-0?([0-9]+)$" _ ${date})
   set(y ${CMAKE_MATCH_1})
   set(m ${CMAKE_MATCH_2})
-  set(d ${CMAKE_MATCH_3})
-  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
-  math(EXPR i "${m} - 1")
-  list(GET offsets ${i} t)
-  if(m LESS 3)
+  if(m LESS_EQUAL 2)
     math(EXPR y "${y} - 1")
+    math(EXPR m "${m} + 9")
+  else()
+    math(EXPR m "${m} - 3")
   endif()
-  math(EXPR w "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${t} + ${d}) % 7")
-  set(days Sun Mon Tue Wed Thu Fri Sat)
-  list(GET days ${w} day)
-  set(${var} ${day} PARENT_SCOPE)
+  math(EXPR days "${y} / 400 * 146097 + (${y} % 400) * 365 + (${y} % 400) / 4 - (${y} % 400) / 100
+                  + (153 * ${m} + 2) / 5 + ${CMAKE_MATCH_3} - 1 - 719468")
+  math(EXPR time "${days} * 86400")
+  set(${var} ${time} PARENT_SCOPE)
 endfunction()
 
-set(months January February March April May June July August September October November December)
+# release_date(VAR TIME FORMAT): TIME as string(TIMESTAMP) writes it in UTC,
+# which takes it from SOURCE_DATE_EPOCH and names days and months in English
+# under any locale.
+function(release_date var time format)
+  set(builder "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} ${time})
+  string(TIMESTAMP date "${format}" UTC)
+  set(ENV{SOURCE_DATE_EPOCH} "${builder}")
+  if(builder STREQUAL "")
+    unset(ENV{SOURCE_DATE_EPOCH})
+  endif()
+  set(${var} "${date}" PARENT_SCOPE)
+endfunction()
 
-# mdoc's date: "December 22, 2026".
-string(REGEX MATCH "^([0-9]+)-0?([0-9]+)-0?([0-9]+)$" _ ${MATICE_DATE})
-math(EXPR month "${CMAKE_MATCH_2} - 1")
-list(GET months ${month} month_name)
-set(MATICE_MDOC_DATE "${month_name} ${CMAKE_MATCH_3}, ${CMAKE_MATCH_1}")
+release_time(MATICE_RELEASE_TIME ${MATICE_DATE})
+
+# mdoc's date: "December 22, 2026", the day without a leading zero.
+release_date(MATICE_MDOC_DATE ${MATICE_RELEASE_TIME} "%B %d, %Y")
+string(REGEX REPLACE " 0([0-9]), " " \\1, " MATICE_MDOC_DATE "${MATICE_MDOC_DATE}")
 configure_file(man/matice.1.in matice.1 @ONLY)
 configure_file(man/matice.cs.1.in matice.cs.1 @ONLY)
 
@@ -40,19 +52,15 @@ string(REPLACE "\n" ";" news "${news}")
 set(changelog "")
 set(entry "")
 foreach(line IN LISTS news)
-  if(line MATCHES "^\\* ([0-9.]+) \\(([0-9]+)-0?([0-9]+)-0?([0-9]+)\\)$")
+  if(line MATCHES "^\\* ([0-9.]+) \\(([0-9]+-[0-9]+-[0-9]+)\\)$")
     set(version ${CMAKE_MATCH_1})
-    set(year ${CMAKE_MATCH_2})
-    set(day ${CMAKE_MATCH_4})
-    math(EXPR month "${CMAKE_MATCH_3} - 1")
-    list(GET months ${month} month_name)
-    string(SUBSTRING ${month_name} 0 3 month_name)
-    day_of_week(weekday ${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4})
+    release_time(time ${CMAKE_MATCH_2})
+    release_date(date ${time} "%a, %d %b %Y %H:%M:%S +0000")
     if(entry)
       string(APPEND changelog "${entry}\n")
     endif()
     string(APPEND changelog "matice (${version}) unstable; urgency=medium\n\n")
-    set(entry "\n -- ${MATICE_MAINTAINER}  ${weekday}, ${day} ${month_name} ${year} 00:00:00 +0000\n")
+    set(entry "\n -- ${MATICE_MAINTAINER}  ${date}\n")
   elseif(line MATCHES "^- (.*)$")
     string(APPEND changelog "  * ${CMAKE_MATCH_1}\n")
   elseif(line MATCHES "^  (.*)$")

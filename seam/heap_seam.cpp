@@ -141,6 +141,8 @@ std::string describe(const Fault &f)
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" void *__real_malloc(std::size_t size);
 extern "C" void __real_free(void *block);
+extern "C" void *__wrap_malloc(std::size_t size);
+extern "C" void __wrap_free(void *block);
 
 extern "C" void *__wrap_malloc(std::size_t size)
 {

@@ -42,6 +42,9 @@ const bool reportsReachTheReader = [] {
 }();
 #endif
 
+namespace
+{
+
 // One step of a call's history. Blocks are named by the request that
 // obtained them, counted from 1 as the seam counts requests.
 struct Step {
@@ -76,9 +79,6 @@ void PrintTo(const Step &step, std::ostream *os)
         break;
     }
 }
-
-namespace
-{
 
 Step ask(std::size_t size)
 {
