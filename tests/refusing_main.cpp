@@ -111,9 +111,10 @@ int main(int argc, char *argv[])
     for (const std::string &fault : faults)
         (void)std::fprintf(stderr, "%s\n", fault.c_str());
     if (!inOrder || !faults.empty()) {
-        const long requests = std::count_if(events.begin(), events.end(), [](const HeapEvent &e) {
-            return e.kind == HeapEvent::Request;
-        });
+        const long requests =
+            static_cast<long>(std::count_if(events.begin(), events.end(), [](const HeapEvent &e) {
+                return e.kind == HeapEvent::Request;
+            }));
         (void)std::fprintf(stderr, "heap: the run made %ld requests%s\n", requests,
                            seamRefused() ? ", one of them refused" : ", none refused");
         return 3;
