@@ -4,8 +4,9 @@
 # that a finding fails the build; cppcheck reads the same sources from the
 # build's compile_commands.json, clang-format checks every C and C++ file that
 # git tracks, and shellcheck every shell script (warnings and errors), as the
-# tests lint.cppcheck, lint.clang-format and lint.shellcheck; lint.translation
-# checks that the Czech files are in step with the English.
+# tests lint.cppcheck, lint.clang-format and lint.shellcheck; eslint every
+# JavaScript file, as lint.eslint; lint.translation checks that the Czech
+# files are in step with the English.
 find_program(CLANG_TIDY clang-tidy REQUIRED)
 find_program(CPPCHECK cppcheck REQUIRED)
 find_program(CLANG_FORMAT clang-format REQUIRED)
@@ -45,8 +46,30 @@ add_test(NAME lint.shellcheck
     printf '%s\n' "$files" | xargs "$1" --severity=warning
   ]] ${GIT_EXECUTABLE} ${SHELLCHECK}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+# eslint (eslint.config.mjs) over every JavaScript file that git tracks, from
+# the npm packages that web/package-lock.json pins.
+find_program(NODE node REQUIRED)
+find_program(NPM npm REQUIRED)
+set(npm_tree ${CMAKE_BINARY_DIR}/npm)
+add_custom_command(OUTPUT ${npm_tree}/node_modules/.package-lock.json
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/package.json
+          ${PROJECT_SOURCE_DIR}/web/package-lock.json ${npm_tree}
+  COMMAND ${NPM} ci --prefix ${npm_tree} --no-audit --no-fund --loglevel=error
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/package.json ${PROJECT_SOURCE_DIR}/web/package-lock.json
+  COMMENT "Installing eslint (npm ci)")
+add_custom_target(lint_packages ALL DEPENDS ${npm_tree}/node_modules/.package-lock.json)
+add_test(NAME lint.eslint
+  COMMAND sh -c [[
+    files=$("$0" ls-files -- '*.js' '*.mjs') && [ -n "$files" ] || {
+        echo "skipped: no files from git ls-files: this is not a git checkout"
+        exit 77
+    }
+    printf '%s\n' "$files" | MATICE_NPM_TREE=$2 xargs "$1" "$2/node_modules/eslint/bin/eslint.js" --max-warnings 0
+  ]] ${GIT_EXECUTABLE} ${NODE} ${npm_tree}
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+
 # The Czech README and manual page, against the English (po4a, gettext).
 find_program(PO4A po4a REQUIRED)
 add_test(NAME lint.translation COMMAND sh ${PROJECT_SOURCE_DIR}/tests/translation_test.sh ${PROJECT_SOURCE_DIR})
-set_tests_properties(lint.cppcheck lint.clang-format lint.shellcheck lint.translation
+set_tests_properties(lint.cppcheck lint.clang-format lint.shellcheck lint.eslint lint.translation
   PROPERTIES LABELS lint SKIP_RETURN_CODE 77)
