@@ -11,11 +11,8 @@ deb=$(realpath "$1")
 suite=${VERSION_CODENAME:?piuparts: /etc/os-release names no release}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-sources=
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -s "$file" ] && sources="$sources $file"
-done
-[ -n "$sources" ] || { echo "piuparts: this machine has no apt sources" >&2; exit 1; }
+mkdir "$dir/sources"
+sources=$(sh "$(dirname "$0")/apt-sources.sh" "$dir/sources")
 # shellcheck disable=SC2086 # one argument per sources file
 mmdebstrap --quiet --variant=minbase "$suite" "$dir/base.tgz" $sources
 piuparts --no-upgrade-test --keep-sources-list --distribution="$suite" \

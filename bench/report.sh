@@ -11,7 +11,7 @@
 #                                  from the results files there are
 #        bench/report.sh --check   redo them from the committed results and
 #                                  page, and fail unless they are the
-#                                  committed page and chart
+#                                  committed page and the chart's points
 # Needs jq and gnuplot (Debian: jq gnuplot-nox), and for a run the bench
 # preset's libbenchmark-dev.
 set -eu
@@ -137,7 +137,16 @@ render() {
                     t["rowpointer_fill", k], t["contiguous_fill", k]
             }
         }' "$work/medians" >"$work/points"
-    gnuplot -e "points='$work/points'; repetitions=$repetitions" bench/chart.gp >"$chart"
+    gnuplot -e "points='$work/points'; repetitions=$repetitions" bench/chart.gp >"$work/chart"
+    # The points go into the chart as its metadata, which --check compares:
+    # another release of gnuplot draws the same points in other bytes.
+    awk -v points="$work/points" '{ print }
+        /^<desc>/ && !done {
+            print "<metadata id=\"points\">"
+            while ((getline line < points) > 0) print line
+            print "</metadata>"
+            done = 1
+        }' "$work/chart" >"$chart"
 
     awk -v report="$work/report" '
         /^<!-- report:/ { print; while ((getline line < report) > 0) print line; skip = 1; found = 1; next }
@@ -175,8 +184,11 @@ case ${1:-} in
         echo "bench/README.md is not what the committed results give" >&2
         exit 1
     }
-    cmp -s "$committed/chart" "$committed/chart.svg" || {
-        echo "bench/chart.svg is not what the committed results give" >&2
+    points() {
+        sed -n '/^<metadata id="points">$/,/^<\/metadata>$/p' "$1"
+    }
+    [ -n "$(points "$committed/chart")" ] && [ "$(points "$committed/chart")" = "$(points "$committed/chart.svg")" ] || {
+        echo "bench/chart.svg does not draw the points that the committed results give" >&2
         exit 1
     }
     ;;
