@@ -37,6 +37,9 @@ void countElements(benchmark::State &state)
     state.SetComplexityN(n);
 }
 
+// Each measurement below is written out whole, beside its rival, and not
+// made of shared pieces: the two sides of a ratio are then the same code
+// around what each of them times.
 void rowPointerAllocFillRelease(benchmark::State &state)
 {
     const int r = rows(state), s = columns(state);

@@ -1,7 +1,8 @@
 /* The same job as matice, written in plain C and in one function: the same
    requests, fill, printing, releases and check of the output, and the same
    clean-up after a refusal. Its count beside matice's tells what C++ and the
-   program's four functions cost it. */
+   program's four functions cost it, so the loops that the functions would
+   share are written out where each is needed. */
 #include <stdio.h>
 #include <stdlib.h>
 

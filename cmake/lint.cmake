@@ -47,15 +47,15 @@ add_test(NAME lint.shellcheck
   ]] ${GIT_EXECUTABLE} ${SHELLCHECK}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 # eslint (eslint.config.mjs) over every JavaScript file that git tracks, from
-# the npm packages that web/package-lock.json pins.
+# the npm packages that web/tools/package-lock.json pins.
 find_program(NODE node REQUIRED)
 find_program(NPM npm REQUIRED)
 set(npm_tree ${CMAKE_BINARY_DIR}/npm)
 add_custom_command(OUTPUT ${npm_tree}/node_modules/.package-lock.json
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/package.json
-          ${PROJECT_SOURCE_DIR}/web/package-lock.json ${npm_tree}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/tools/package.json
+          ${PROJECT_SOURCE_DIR}/web/tools/package-lock.json ${npm_tree}
   COMMAND ${NPM} ci --prefix ${npm_tree} --no-audit --no-fund --loglevel=error
-  DEPENDS ${PROJECT_SOURCE_DIR}/web/package.json ${PROJECT_SOURCE_DIR}/web/package-lock.json
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/tools/package.json ${PROJECT_SOURCE_DIR}/web/tools/package-lock.json
   COMMENT "Installing eslint (npm ci)")
 add_custom_target(lint_packages ALL DEPENDS ${npm_tree}/node_modules/.package-lock.json)
 add_test(NAME lint.eslint

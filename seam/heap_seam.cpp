@@ -194,6 +194,8 @@ extern "C" void __wrap_free(void *block)
 }
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
+// Every counter and flag of the last recording starts again; its blocks went
+// back to the C library when it stopped.
 void seamStart(long refuse, std::FILE *stream)
 {
     watched = stream;
@@ -206,19 +208,25 @@ void seamStart(long refuse, std::FILE *stream)
     recording = true;
 }
 
-long seamRequestArgument(int argc, const char *const argv[])
+bool seamRunMain(int argc, char *argv[], int (*program)(int, char *[]), int &status)
 {
+    long refuse = -1;
     if (argc >= 2) {
         char *end = nullptr;
         const long n = std::strtol(argv[1], &end, 10);
         if (end != argv[1] && *end == '\0' && n >= 0)
-            return n;
+            refuse = n;
     }
-    (void)std::fprintf(stderr,
-                       "usage: %s N [ARGUMENT...]: runs matice with heap request N refused "
-                       "(counted from 1; 0 refuses none)\n",
-                       argc > 0 ? argv[0] : "runner");
-    return -1;
+    if (refuse < 0) {
+        (void)std::fprintf(stderr,
+                           "usage: %s N [ARGUMENT...]: runs matice with heap request N refused "
+                           "(counted from 1; 0 refuses none)\n",
+                           argc > 0 ? argv[0] : "runner");
+        return false;
+    }
+    seamStart(refuse, stdout);
+    status = program(argc - 1, argv + 1);
+    return true;
 }
 
 std::vector<HeapEvent> seamStop()
@@ -256,4 +264,12 @@ std::vector<std::string> seamFaults()
 void seamWatch(void (*watch)(const HeapEvent &))
 {
     watcher = watch;
+}
+
+bool seamReportFaults()
+{
+    const std::vector<std::string> found = seamFaults();
+    for (const std::string &fault : found)
+        (void)std::fprintf(stderr, "%s\n", fault.c_str());
+    return !found.empty();
 }

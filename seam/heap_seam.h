@@ -28,10 +28,12 @@ struct HeapEvent {
 // `watched` (a seekable stream, or null for none) had been written by then.
 void seamStart(long refuseAt, std::FILE *watched);
 
-// The request that a runner's first argument names to refuse: a whole
-// decimal number (0 for none). When there is none, prints a usage line on
-// standard error and returns -1.
-long seamRequestArgument(int argc, const char *const argv[]);
+// For a runner: opens a recording that watches standard output and refuses
+// the request that argv[1] names (a whole decimal number, 0 for none), and
+// runs program with the arguments after it, whose status it puts in status.
+// The runner stops the recording. When argv[1] names no request, prints a
+// usage line on standard error and returns false, having run nothing.
+bool seamRunMain(int argc, char *argv[], int (*program)(int, char *[]), int &status);
 
 // Closes the recording and returns its events in the order they happened.
 std::vector<HeapEvent> seamStop();
@@ -42,6 +44,10 @@ bool seamRefused();
 // What the last recording found wrong with its blocks, each in a sentence
 // that names the block by its request; empty when nothing.
 std::vector<std::string> seamFaults();
+
+// Writes each of seamFaults() on standard error, a line each; whether there
+// was any.
+bool seamReportFaults();
 
 // Has each event given to watcher as it is recorded (null for none): a
 // request once it has its answer, a release before the block is freed.

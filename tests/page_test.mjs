@@ -17,7 +17,7 @@ import { extname, join, relative, resolve, sep } from 'node:path';
 import { argv, exit } from 'node:process';
 import { pathToFileURL } from 'node:url';
 
-import { startChromium } from '../web/chromium.mjs';
+import { startChromium } from '../web/tools/chromium.mjs';
 
 const [webDir, npmTree, chromium, listingFile, sourceFile] = argv.slice(2);
 const requireNpm = createRequire(join(npmTree, 'package.json'));

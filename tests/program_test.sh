@@ -27,15 +27,8 @@ fi
 printf 'Nedostatek pameti.' >"$dir/message"
 : >"$dir/nothing"
 
-fail() {
-    printf 'FAIL (%s): %s\n' "$case" "$*" >&2
-    exit 1
-}
-
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
+# shellcheck source=tests/outcome.sh
+. "$(dirname "$0")/outcome.sh"
 
 # What the run wrote to FILE (out or err), beside what it should have (WANT).
 compare() {

@@ -99,18 +99,14 @@ bool releasedInOrder(const std::vector<HeapEvent> &events, bool counted)
 
 int main(int argc, char *argv[])
 {
-    const long refuseAt = seamRequestArgument(argc, argv);
-    if (refuseAt < 0)
-        return 2;
     const bool counted = toFile();
-    seamStart(refuseAt, stdout);
-    const int status = matice_main(argc - 1, argv + 1);
+    int status = 0;
+    if (!seamRunMain(argc, argv, matice_main, status))
+        return 2;
     const std::vector<HeapEvent> events = seamStop();
     const bool inOrder = releasedInOrder(events, counted);
-    const std::vector<std::string> faults = seamFaults();
-    for (const std::string &fault : faults)
-        (void)std::fprintf(stderr, "%s\n", fault.c_str());
-    if (!inOrder || !faults.empty()) {
+    const bool faulty = seamReportFaults();
+    if (!inOrder || faulty) {
         const long requests =
             static_cast<long>(std::count_if(events.begin(), events.end(), [](const HeapEvent &e) {
                 return e.kind == HeapEvent::Request;

@@ -17,7 +17,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <string>
 
 extern "C" __attribute__((import_module("page"), import_name("heap"))) void
 pageHeap(int release, const void *block, std::size_t size, long printed);
@@ -46,18 +45,11 @@ void report(const HeapEvent &event)
 
 int main(int argc, char *argv[])
 {
-    const long refuseAt = seamRequestArgument(argc, argv);
-    if (refuseAt < 0)
-        return 2;
     seamWatch(report);
-    seamStart(refuseAt, stdout);
-    const int status = matice_main(argc - 1, argv + 1);
+    int status = 0;
+    if (!seamRunMain(argc, argv, matice_main, status))
+        return 2;
     pageReturned(status);
     (void)seamStop();
-    bool faulty = false;
-    for (const std::string &fault : seamFaults()) {
-        (void)std::fprintf(stderr, "%s\n", fault.c_str());
-        faulty = true;
-    }
-    return faulty ? 3 : status;
+    return seamReportFaults() ? 3 : status;
 }

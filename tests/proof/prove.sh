@@ -16,15 +16,9 @@ set -u
 checker=$1 source=$2 listing=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
-fail() {
-    printf 'FAIL (proof.%s): %s\n' "$checker" "$*" >&2
-    exit 1
-}
-
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
+case=proof.$checker
+# shellcheck source=tests/outcome.sh
+. "$here/../outcome.sh"
 
 # Debian 12 packages Frama-C (frama-c-base) and no CBMC; Debian 13 packages
 # CBMC (cbmc) and no Frama-C.

@@ -1,7 +1,7 @@
 // The page: runs the program with the request named in the address refused
 // (?refuse=N, 0 or none for no refusal) and shows it after the step named
 // there (&step=K, 0 before the first). Changing either updates the address,
-// so that a link opens the same case. The one-file page (web/bundle.mjs)
+// so that a link opens the same case. The one-file page (web/tools/bundle.mjs)
 // carries the module, its line table and its source in #embedded; the
 // served one fetches them.
 import { blocksAt, count, draw, hex, named, role, shown } from './draw.js';

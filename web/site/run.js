@@ -27,7 +27,7 @@ export function codeStart(bytes) {
     throw new Error('the module has no code section');
 }
 
-// The line of src/main.cpp at a code offset, from the rows of web/lines.mjs,
+// The line of src/main.cpp at a code offset, from the rows of web/tools/lines.mjs,
 // or -1 outside its code. Where the compiler gave the code no line (0), as
 // at the start of a block, the line is that of the next code that has one.
 function lineAt(rows, address) {

@@ -1,0 +1,13 @@
+# The shell tests' two ends other than success, as CTest reads them, for a
+# script to source: fail says "FAIL (CASE): WHY" on standard error and exits
+# 1, CASE being what $case holds; skip says "skipped: REASON" and exits 77.
+
+fail() {
+    printf 'FAIL (%s): %s\n' "$case" "$*" >&2
+    exit 1
+}
+
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
