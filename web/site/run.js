@@ -1,6 +1,17 @@
 // Runs the page's module (web/page_main.cpp) once and returns its steps:
 // what the program did, one thing at a time, each with the line of
 // src/main.cpp that did it and the state after it.
+//
+// At each call from the module, new Error().stack gives each WebAssembly
+// caller's offset in the module; less the code section's start that is a
+// DWARF address, and the innermost frame inside src/main.cpp's code gives
+// the line (a block's first instruction has line 0 in clang's table, so the
+// next row with a line is taken). Between two calls the words of every block
+// held are compared: what changed is a store, made by the line of the call
+// before. Growth of ftell is a print, the system's fd_write (wasi.js) is a
+// write, and main's return is marked at the line of the last block it
+// entered before its closing brace. Consecutive stores or prints of one line
+// into one block are one step.
 import { makeWasi } from './wasi.js';
 
 const decoder = new TextDecoder();
