@@ -11,11 +11,15 @@ said=$(
     for preset in "$@"; do
         for file in build/*/junit-"$preset".xml; do
             [ -e "$file" ] || continue
+            # A test's output starts on the line of its <system-out>, in
+            # XML's escapes.
             awk -v preset="$preset" '
-                /<testcase / { match($0, /name="[^"]*"/); test = substr($0, RSTART + 6, RLENGTH - 7); skipped = / status="notrun"/; after = 0 }
-                skipped && /^skipped: / { print preset, test, substr($0, 10); skipped = 0 }
-                skipped && after { print preset, test, $0; skipped = 0 }
-                skipped && /: Skipped$/ { after = 1 }' "$file"
+                /<testcase / { match($0, /name="[^"]*"/); test = substr($0, RSTART + 6, RLENGTH - 7); skipped = / status="notrun"/; after = 0; next }
+                { line = $0; sub(/^[[:space:]]*<system-out>/, "", line)
+                  gsub(/&lt;/, "<", line); gsub(/&gt;/, ">", line); gsub(/&quot;/, "\"", line); gsub(/&apos;/, "\047", line); gsub(/&amp;/, "\\&", line) }
+                skipped && line ~ /^skipped: / { print preset, test, substr(line, 10); skipped = 0 }
+                skipped && after { print preset, test, line; skipped = 0 }
+                skipped && line ~ /: Skipped$/ { after = 1 }' "$file"
         done
     done
 )
