@@ -162,7 +162,7 @@ const seen = (page) => page.evaluate(() => {
         .map((p) => getComputedStyle(p).strokeDasharray !== 'none');
     const marked = [...document.querySelectorAll('#source li')].flatMap((li, i) =>
         (li.getAttribute('aria-current') && getComputedStyle(li).fontWeight >= 600 ? [i + 1] : []));
-    const current = [...document.querySelectorAll('#history li')].filter((li) => li.getAttribute('aria-current'));
+    const current = [...document.querySelectorAll('#history [aria-current]')];
     return {
         position: text('position'), status: text('status'), stdout: text('stdout'), buffer: text('buffer'),
         stderr: text('stderr'), caption: text('caption'), notice: text('notice'), marked,
@@ -175,8 +175,12 @@ const seen = (page) => page.evaluate(() => {
         }),
         history: [...document.querySelectorAll('#history li')].map(
             (li) => li.textContent), blocks, arrows, focus: document.activeElement?.tagName,
+        focusId: document.activeElement?.id, focusText: document.activeElement?.textContent,
+        focusCurrent: document.activeElement?.getAttribute('aria-current'),
+        // Disabled as a reader is told: by the attribute or by aria-disabled.
         buttons: ['first', 'back', 'forward', 'last'].map((id) => ({ label: text(id),
-            disabled: document.getElementById(id).disabled })),
+            disabled: document.getElementById(id).disabled ||
+                document.getElementById(id).getAttribute('aria-disabled') === 'true' })),
         options: [...document.getElementById('refuse').options].map((o) => o.textContent),
         selected: document.getElementById('refuse').selectedOptions[0]?.textContent,
         search: location.search,
@@ -289,7 +293,7 @@ try {
             compare(have, want[step - 1], step, total, addresses, `${what}, step ${step}`);
         }
         same(have.buttons.map((b) => b.disabled), [false, false, true, true], `${what}, the last step: buttons disabled`);
-        check(have.focus === 'BUTTON', `${what}: the focus fell to ${have.focus} when Forward was disabled`);
+        same(have.focusId, 'forward', `${what}: at the last step the focus`);
         same(have.search, `?refuse=${refuse}&step=${total}`, `${what}: the address`);
         await page.click('#back');
         same((await seen(page)).position, `step ${total - 1} of ${total}`, `${what}: Back goes back one step`);
@@ -314,6 +318,57 @@ try {
     same((await seen(page)).position, `step ${three.length} of ${three.length}`, 'End jumps to the last step');
     await page.keyboard.press('Home');
     same((await seen(page)).position, `step 0 of ${three.length}`, 'Home jumps to step 0');
+
+    // At either end the button pressed keeps the focus, and pressing it
+    // again does nothing.
+    for (const [id, key, at] of [['forward', 'End', three.length], ['last', 'End', three.length],
+        ['back', 'Home', 0], ['first', 'Home', 0]]) {
+        await page.keyboard.press(key);
+        await page.focus(`#${id}`);
+        for (let press = 0; press < 2; press++) await page.keyboard.press('Enter');
+        const have = await seen(page);
+        same(have.position, `step ${at} of ${three.length}`, `#${id} pressed twice at its end: the position`);
+        same(have.focusId, id, `#${id} pressed twice at its end: the focus`);
+    }
+    // Keys with a modifier are the browser's, and a box that scrolls keeps
+    // its own.
+    await page.keyboard.press('Home');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.up('Shift');
+    same((await seen(page)).position, `step 0 of ${three.length}`, 'Shift with the right arrow');
+    for (const box of ['source', 'stdout']) {
+        await page.focus(`#${box}`);
+        await page.keyboard.press('End');
+        await page.keyboard.press('ArrowRight');
+        same((await seen(page)).position, `step 0 of ${three.length}`, `End and the right arrow in #${box}`);
+    }
+    // After a choice in the menu, the right arrow steps.
+    await page.focus('#refuse');
+    await page.select('#refuse', '4');
+    await ready(page);
+    await page.waitForFunction(() => location.search.startsWith('?refuse=4'));
+    await page.keyboard.press('ArrowRight');
+    let keyed = await seen(page);
+    same([keyed.selected, keyed.position], ['4: matice[2], row 2 (malloc(28))', `step 1 of ${expected(4).length}`],
+        'a request chosen with the keyboard, then the right arrow');
+    // The history is one tab stop; in it the focus follows the step shown,
+    // which the focused entry says it is, and the arrows step.
+    const stops = [];
+    await page.focus('#refuse');
+    for (let k = 0; k < 40 && !stops.includes('stderr'); k++) {
+        await page.keyboard.press('Tab');
+        const have = await seen(page);
+        stops.push(have.focusId || (have.focus === 'BUTTON' ? 'an entry' : have.focus));
+    }
+    same(stops.filter((s) => s === 'an entry').length, 1, `the history's tab stops (Tab went ${stops.join(', ')})`);
+    await page.focus('#history [tabindex="0"]');
+    for (const [key, at] of [['ArrowDown', 2], ['ArrowRight', 3], ['ArrowUp', 2]]) {
+        await page.keyboard.press(key);
+        keyed = await seen(page);
+        same([keyed.position, keyed.focusCurrent, keyed.focusText], [`step ${at} of ${expected(4).length}`, 'step',
+            keyed.history[at - 1]], `${key} in the history: the step, and the entry focused`);
+    }
 
     // Addresses it cannot read are said, with what it shows instead.
     for (const [query, words, selected, position] of [

@@ -143,17 +143,20 @@ function showStep() {
     const total = result.steps.length;
     const item = step > 0 ? result.steps[step - 1] : null;
     $('position').textContent = `step ${step} of ${total}`;
-    const focused = document.activeElement;
-    $('first').disabled = $('back').disabled = step === 0;
-    $('last').disabled = $('forward').disabled = step === total;
-    // A button just disabled would drop the focus to the page.
-    if (focused instanceof HTMLButtonElement && focused.disabled)
-        (step === 0 ? $('forward') : $('back')).focus();
-    $('history').querySelectorAll('li').forEach((entry, i) => {
-        entry.classList.toggle('done', i < step - 1);
-        if (i === step - 1) entry.setAttribute('aria-current', 'step');
-        else entry.removeAttribute('aria-current');
+    // At an end a button stays where it is, with the focus if it has it, and
+    // does nothing (go keeps the step within the run).
+    for (const [id, end] of [['first', 0], ['back', 0], ['forward', total], ['last', total]])
+        $(id).setAttribute('aria-disabled', String(step === end));
+    // The history is one tab stop, the entry shown, and the focus follows it.
+    const entries = [...$('history').querySelectorAll('button')];
+    const followed = $('history').contains(document.activeElement);
+    entries.forEach((button, i) => {
+        button.parentElement.classList.toggle('done', i < step - 1);
+        button.tabIndex = i === Math.max(0, step - 1) ? 0 : -1;
+        if (i === step - 1) button.setAttribute('aria-current', 'step');
+        else button.removeAttribute('aria-current');
     });
+    if (followed && step > 0) entries[step - 1].focus({ preventScroll: true });
     reveal($('history'), $('history').children[step - 1]);
     $('source').querySelectorAll('li').forEach((line, i) => {
         if (item && i === item.line - 1) line.setAttribute('aria-current', 'location');
@@ -188,7 +191,7 @@ async function start(refuse, at, notes = []) {
             'showing the last.');
     $('notice').textContent = notes.join(' ');
     showHistory();
-    for (const control of $('controls').elements) control.disabled = false; // showStep disables the ends
+    for (const control of $('controls').elements) control.disabled = false;
     go(at);
     document.body.dataset.state = 'ready';
 }
@@ -235,10 +238,18 @@ async function main() {
     $('forward').addEventListener('click', () => go(step + 1));
     $('last').addEventListener('click', () => go(result.steps.length));
     $('visible').addEventListener('change', () => result && showText());
+    // The page's keys, where no focused control owns them: a box that
+    // scrolls keeps its keys, the menu all but the left and right arrows,
+    // and a key with a modifier is the browser's.
     document.addEventListener('keydown', (event) => {
-        if (!result || event.target instanceof HTMLSelectElement || event.altKey || event.ctrlKey || event.metaKey)
+        const target = event.target;
+        if (!result || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey ||
+            target.closest?.('#source, #stdout, #buffer, #stderr') ||
+            (target instanceof HTMLSelectElement && !['ArrowLeft', 'ArrowRight'].includes(event.key)))
             return;
-        const to = { ArrowLeft: step - 1, ArrowRight: step + 1, Home: 0, End: result.steps.length }[event.key];
+        const keys = { ArrowLeft: step - 1, ArrowRight: step + 1, Home: 0, End: result.steps.length };
+        if ($('history').contains(target)) Object.assign(keys, { ArrowUp: step - 1, ArrowDown: step + 1 });
+        const to = keys[event.key];
         if (to === undefined) return;
         event.preventDefault();
         go(to);
