@@ -370,6 +370,24 @@ try {
             keyed.history[at - 1]], `${key} in the history: the step, and the entry focused`);
     }
 
+    // What a screen reader reads: the panes by their headings, the drawing by
+    // its caption, and the program's Czech words marked as Czech.
+    await page.goto(`${base}index.html?refuse=3&step=9`);
+    await ready(page);
+    for (const [id, name] of [['stdout', 'Standard output, as written to its file'],
+        ['buffer', 'In stdio\'s buffer for standard output, not yet written'], ['stderr', 'Standard error'],
+        ['drawing', (await seen(page)).caption]])
+        same((await page.accessibility.snapshot({ root: await page.$(`#${id}`) }))?.name, name, `#${id}: its name`);
+    const unmarked = await page.evaluate(() => {
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        const found = [];
+        for (let node = walker.nextNode(); node; node = walker.nextNode())
+            if (/Nedostatek pameti\.|Chyba zapisu\./.test(node.data) && node.parentElement.closest('[lang]')?.lang !== 'cs')
+                found.push(node.data.trim().slice(0, 60));
+        return found;
+    });
+    same(unmarked, [], 'Czech text not marked lang="cs"');
+
     // Addresses it cannot read are said, with what it shows instead.
     for (const [query, words, selected, position] of [
         ['refuse=3abc', ['refuse=\u201c3abc\u201d', 'no request refused'], 'none', 'step 0 of'],
@@ -402,6 +420,9 @@ try {
     let have = await seen(page);
     check(have.status.startsWith('Loading'), `while loading, the status says "${have.status}"`);
     same(have.buttons.map((b) => b.disabled), [true, true, true, true], 'while loading, buttons disabled');
+    check((await page.accessibility.snapshot({ root: await page.$('#drawing') }))?.name,
+        'while loading, the drawing has no name');
+    await axe(page, 'while loading');
     serve = 'plain';
     release();
     await ready(page);
@@ -412,6 +433,9 @@ try {
     have = await seen(page);
     check(have.status.includes('could not run the program') && have.status.includes('matice.wasm'),
         `a module that cannot load: the status says "${have.status}"`);
+    check((await page.accessibility.snapshot({ root: await page.$('#drawing') }))?.name,
+        'a module that cannot load: the drawing has no name');
+    await axe(page, 'a module that cannot load');
     serve = 'plain';
 
     // Every reader: a phone and a projector, light and dark.

@@ -99,9 +99,20 @@ function showSource() {
     const list = $('source');
     list.replaceChildren(...program.source.replace(/\n$/, '').split('\n').map((text) => {
         const line = document.createElement('li');
-        line.textContent = text;
+        line.append(...czech(text));
         return line;
     }));
+}
+
+// Text as nodes, each of the program's Czech messages in it marked as Czech.
+function czech(text) {
+    return text.split(/("Nedostatek pameti\."|"Chyba zapisu\.(?:\\n)?")/).map((part, i) => {
+        if (i % 2 === 0) return document.createTextNode(part);
+        const span = document.createElement('span');
+        span.lang = 'cs';
+        span.textContent = part;
+        return span;
+    });
 }
 
 function showHistory() {
@@ -109,7 +120,7 @@ function showHistory() {
         const entry = document.createElement('li');
         const button = document.createElement('button');
         button.type = 'button';
-        button.textContent = titled(item);
+        button.append(...czech(titled(item)));
         button.addEventListener('click', () => go(i + 1));
         entry.append(button);
         return entry;
@@ -167,8 +178,8 @@ function showStep() {
     const blocks = blocksAt(result.steps, step);
     const held = blocks.filter((b) => !b.freed).length;
     const given = blocks.length - held;
-    $('caption').textContent = (item ? `After ${titled(item)}: ` : 'Before the first step: ') +
-        `${count(held, 'block')} held, ${given === 0 ? 'none' : given} given back.`;
+    $('caption').replaceChildren(...czech((item ? `After ${titled(item)}: ` : 'Before the first step: ') +
+        `${count(held, 'block')} held, ${given === 0 ? 'none' : given} given back.`));
     showText();
     showStatus();
     remember();
@@ -264,5 +275,6 @@ main().catch((error) => {
           'or open matice-page.html, the page in one file.'
         : '';
     $('status').textContent = `The page could not run the program: ${error.message}.${served}`;
+    $('caption').textContent = 'Nothing to draw: the program did not run.';
     $('position').textContent = 'not loaded';
 });
