@@ -1,5 +1,6 @@
 #include "heap_seam.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -273,3 +274,30 @@ bool seamReportFaults()
         (void)std::fprintf(stderr, "%s\n", fault.c_str());
     return !found.empty();
 }
+
+std::string seamReleaseFault(const std::vector<long> &wanted, const std::vector<long> &given)
+{
+    if (given == wanted)
+        return "";
+    if (std::find(given.begin(), given.end(), -1) != given.end())
+        return "this program promises to free only the blocks it obtained; C allows free(NULL), "
+               "which does nothing";
+    std::vector<long> a = wanted, b = given;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    if (std::find(given.begin(), given.end(), 0) != given.end() ||
+        std::adjacent_find(b.begin(), b.end()) != b.end())
+        return "C lets each block be freed once, and only a block that malloc gave";
+    const auto array = std::find(given.begin(), given.end(), 1);
+    if (array != given.end() && std::any_of(array + 1, given.end(), [](long n) { return n > 1; }))
+        return "the array was freed before a row: C allows no read of a freed block, and the rows' "
+               "addresses are read from the array";
+    if (a == b)
+        return "this program promises to give back the rows in ascending order; C allows any "
+               "order, so long as the array comes last";
+    return "this program promises to give back every block it obtained before it returns (a "
+           "block never freed is a leak)";
+}
+
+const char seamMessageLate[] = "this program promises to print the message before the first "
+                               "release; C allows either order, and the output is the same";

@@ -49,6 +49,17 @@ std::vector<std::string> seamFaults();
 // was any.
 bool seamReportFaults();
 
+// Why a run gave back the blocks of the requests in `given`, in that order
+// (0 for a block that no request of its gave, or one given back already, and
+// -1 for free(NULL)),
+// where `wanted` was due: the rule of C, or the promise of this program's that
+// C does not make, that the difference breaks; empty when they are the same.
+// Request 1 is the array of row pointers, the others its rows.
+std::string seamReleaseFault(const std::vector<long> &wanted, const std::vector<long> &given);
+
+// What a run that gave a block back before it printed the message breaks.
+extern const char seamMessageLate[];
+
 // Has each event given to watcher as it is recorded (null for none): a
 // request once it has its answer, a release before the block is freed.
 void seamWatch(void (*watcher)(const HeapEvent &event));

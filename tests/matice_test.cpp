@@ -50,7 +50,7 @@ namespace
 struct Step {
     enum Kind : unsigned char { Ask, Refuse, Give, Print } kind;
     std::size_t size; // Ask, Refuse: bytes asked for
-    long request;     // Give: the request whose block was freed; 0 if none of this call's
+    long request; // Give: the request whose block was freed; 0 if none of this call's, -1 for NULL
     std::string text; // Print: what standard output received between two heap events
 };
 
@@ -69,7 +69,9 @@ void PrintTo(const Step &step, std::ostream *os)
         *os << "malloc(" << step.size << ") refused";
         break;
     case Step::Give:
-        if (step.request == 0)
+        if (step.request == -1)
+            *os << "free(NULL)";
+        else if (step.request == 0)
             *os << "free(a block that this call had not obtained, or had given back already)";
         else
             *os << "free(block of request " << step.request << ")";
@@ -187,23 +189,9 @@ long releasesBeforeMessage(const History &history)
 std::string why(const History &want, const History &seen)
 {
     const std::vector<long> wanted = releases(want), given = releases(seen);
-    for (std::size_t k = 0; k < given.size(); k++) {
-        if (given[k] == 0)
-            return "C lets each block be freed once, and only a block that malloc gave";
-        if (given[k] == 1 && k + 1 < given.size() && given[k + 1] > 1 &&
-            (k >= wanted.size() || wanted[k] != 1))
-            return "the array was freed before a row: C allows no read of a freed block, and the "
-                   "rows' addresses are read from the array";
-    }
-    std::vector<long> a = wanted, b = given;
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    if (a == b && wanted != given)
-        return "this program promises to give back the rows in ascending order; C allows any "
-               "order, so long as the array comes last";
-    if (std::includes(a.begin(), a.end(), b.begin(), b.end()) && a != b)
-        return "this program promises to give back every block it obtained before it returns "
-               "(a block never freed is a leak)";
+    std::string fault = seamReleaseFault(wanted, given);
+    if (!fault.empty())
+        return fault;
     const bool messageNotAlone = std::any_of(seen.begin(), seen.end(), [](const Step &step) {
         return step.kind == Step::Print && step.text != message &&
                step.text.find(message) != std::string::npos;
@@ -212,9 +200,8 @@ std::string why(const History &want, const History &seen)
         return "this program promises the message alone on standard output, with no line break; "
                "C has no rule on it";
     const long wantedAt = releasesBeforeMessage(want), seenAt = releasesBeforeMessage(seen);
-    if (wanted == given && wantedAt == 0 && seenAt > 0)
-        return "this program promises to print the message before the first release; C allows "
-               "either order, and the output is the same";
+    if (wantedAt == 0 && seenAt > 0)
+        return seamMessageLate;
     return "";
 }
 
@@ -345,7 +332,7 @@ class Heap : public testing::Test
                 live += e.block != nullptr;
                 continue;
             }
-            long request = 0;
+            long request = e.block == nullptr ? -1 : 0;
             for (std::size_t n = obtained.size(); n > 0 && request == 0; n--)
                 if (obtained[n - 1] != nullptr && obtained[n - 1] == e.block) {
                     obtained[n - 1] = nullptr;

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,55 +40,49 @@ std::string blocks(std::size_t n)
 // that C does not make. What was printed is checked only where `counted`.
 bool releasedInOrder(const std::vector<HeapEvent> &events, bool counted)
 {
-    std::vector<const void *> obtained, given;
+    // Blocks by the request that obtained them (the refused one, and any
+    // after it, obtain none), and the releases in their order.
+    std::vector<const void *> obtained;
+    std::vector<long> given;
     long printedBeforeRelease = -1;
     for (const HeapEvent &e : events) {
         if (e.kind == HeapEvent::Request && e.block != nullptr)
             obtained.push_back(e.block);
-        if (e.kind == HeapEvent::Release) {
-            if (given.empty())
-                printedBeforeRelease = e.printed;
-            given.push_back(e.block);
-        }
+        if (e.kind != HeapEvent::Release)
+            continue;
+        if (given.empty())
+            printedBeforeRelease = e.printed;
+        long request = e.block == nullptr ? -1 : 0;
+        for (std::size_t n = obtained.size(); n > 0 && request == 0; n--)
+            if (obtained[n - 1] == e.block)
+                request = static_cast<long>(n);
+        if (request > 0)
+            obtained[static_cast<std::size_t>(request - 1)] = nullptr;
+        given.push_back(request);
     }
-    std::vector<const void *> want;
-    if (!obtained.empty()) {
-        want.assign(obtained.begin() + 1, obtained.end());
-        want.push_back(obtained.front());
-    }
-    if (given != want) {
-        const std::string account = "heap: " + blocks(obtained.size()) + " obtained, " +
-                                    std::to_string(given.size()) + " released: ";
-        std::string why;
-        std::vector<const void *> a = want, b = given;
-        const std::less<> before; // pointers to unrelated blocks: < is not ordered
-        std::sort(a.begin(), a.end(), before);
-        std::sort(b.begin(), b.end(), before);
-        const auto array = std::find(given.begin(), given.end(), want.back());
-        if (std::adjacent_find(b.begin(), b.end()) != b.end() ||
-            !std::includes(a.begin(), a.end(), b.begin(), b.end(), before))
-            why = "a block was freed twice, or one that malloc did not give: C lets each block "
-                  "be freed once";
-        else if (array != given.end() && array + 1 != given.end())
-            why = "the array was freed before a row: C allows no read of a freed block, and the "
-                  "rows' addresses are read from the array";
-        else if (a == b)
-            why = "this program promises to give back the rows in ascending order; C allows any "
-                  "order, so long as the array comes last";
-        else
-            why = "this program promises to give back every block it obtained before it returns "
-                  "(a block never freed is a leak)";
-        (void)std::fprintf(stderr, "%s%s\n", account.c_str(), why.c_str());
+    // The rows ascending, then the array.
+    std::vector<long> wanted;
+    for (long n = 2; n <= static_cast<long>(obtained.size()); n++)
+        wanted.push_back(n);
+    if (!obtained.empty())
+        wanted.push_back(1);
+    const std::string fault = seamReleaseFault(wanted, given);
+    if (!fault.empty()) {
+        (void)std::fprintf(stderr, "heap: %s obtained, %lu released: %s\n",
+                           blocks(obtained.size()).c_str(),
+                           static_cast<unsigned long>(given.size()), fault.c_str());
         return false;
     }
     if (counted && printedBeforeRelease == 0) {
-        (void)std::fputs(seamRefused()
-                             ? "heap: a block was given back before the message was printed: "
-                               "this program promises the message before the first release; C "
-                               "allows either order\n"
-                             : "heap: a block was given back before the listing was printed: "
-                               "C allows no read of a freed block\n",
-                         stderr);
+        if (seamRefused())
+            (void)std::fprintf(stderr,
+                               "heap: a block was given back before the message was printed: %s\n",
+                               seamMessageLate);
+        else
+            (void)std::fputs(
+                "heap: a block was given back before the listing was printed: C allows no "
+                "read of a freed block\n",
+                stderr);
         return false;
     }
     return true;
