@@ -388,6 +388,21 @@ try {
     });
     same(unmarked, [], 'Czech text not marked lang="cs"');
 
+    // A run chosen replaces the one shown only when it is ready: a step taken
+    // meanwhile is of the run shown, and so is the address.
+    const during = await page.evaluate(() => {
+        const select = document.getElementById('refuse');
+        select.value = '4';
+        select.dispatchEvent(new Event('change'));
+        document.getElementById('forward').click();
+        return [document.body.dataset.state, new URLSearchParams(location.search).get('refuse'),
+            document.getElementById('position').textContent];
+    });
+    await ready(page);
+    const after = await seen(page);
+    same([during[1], after.search, after.position], ['3', '?refuse=4&step=0', `step 0 of ${expected(4).length}`],
+        `a run chosen, and Forward pressed while it was ${during[0]}: the address then, and the page once ready`);
+
     // Addresses it cannot read are said, with what it shows instead.
     for (const [query, words, selected, position] of [
         ['refuse=3abc', ['refuse=\u201c3abc\u201d', 'no request refused'], 'none', 'step 0 of'],
@@ -398,6 +413,9 @@ try {
         ['step=999', ['step 999', 'showing the last'], 'none', `step ${plain.length} of`],
         ['refuse=9', [`only ${requests} requests`, 'request 9 is never made'], '9: never made', 'step 0 of'],
         ['refuse=2', [], '2: matice[0], row 0 (malloc(28))', 'step 0 of'],
+        ['refuse=9999999999999999999999', ['refuse=\u201c9999999999999999999999\u201d', 'larger than'], 'none',
+            'step 0 of'],
+        ['refuse=%E2%80%AEabc', ['refuse=\u201cU+202Eabc\u201d'], 'none', 'step 0 of'],
     ]) {
         await page.goto(`${base}index.html?${query}`);
         await ready(page);
@@ -406,7 +424,18 @@ try {
         for (const w of words) check(have.notice.includes(w), `?${query}: the notice "${have.notice}" lacks "${w}"`);
         same(have.selected, selected, `?${query}: the refusal chosen`);
         check(have.position.startsWith(position), `?${query}: the position "${have.position}"`);
+        check(!/[\u200e\u200f\u202a-\u202e\u2066-\u2069]/.test(have.notice), `?${query}: the notice holds a control character`);
+        same(new URLSearchParams(have.search).get('refuse'), String(selected === 'none' ? 0 : parseInt(selected, 10)),
+            `?${query}: the refusal the address keeps`);
         if (words.length === 0) continue;
+        // What the notice says of the address's step stays only until the
+        // reader steps; what it says of the run, while the run is shown.
+        await page.keyboard.press('ArrowLeft');
+        const stepped = (await seen(page)).notice;
+        for (const w of words) {
+            const ofStep = /^step/.test(query);
+            check(stepped.includes(w) !== ofStep, `?${query}, then a step back: the notice "${stepped}" ${ofStep ? 'still has' : 'lost'} "${w}"`);
+        }
         await page.select('#refuse', '2');
         await ready(page);
         same((await seen(page)).notice, '', `?${query}, then request 2 chosen: the notice`);

@@ -10,8 +10,13 @@ import { codeStart, run } from './run.js';
 const $ = (id) => document.getElementById(id);
 const decoder = new TextDecoder();
 let program = null; // { module, table, source }
-let result = null;
+let result = null; // the run shown, with the request that it refused
 let step = 0;
+let latest = 0; // the number of the run chosen last; an older one that ends later is dropped
+// What the notice says, in two parts: of the run shown, true while it is
+// shown, and of the step that the address asked for, true until the reader
+// steps.
+const notes = { run: [], step: [] };
 
 async function load() {
     const embedded = document.getElementById('embedded');
@@ -31,24 +36,45 @@ async function load() {
     return { bytes, rows: lines.rows, source };
 }
 
-// What the address asks for; what it cannot read is said in `notes`.
-function wanted() {
-    const query = new URLSearchParams(location.search);
-    const notes = [];
-    const number = (name, what, instead) => {
-        const text = query.get(name);
-        if (text === null || text === '') return null;
-        if (/^[0-9]+$/.test(text)) return Number(text);
-        notes.push(`The address asks for ${name}=\u201c${text}\u201d, which is not ${what}: showing ${instead}.`);
-        return null;
-    };
-    const refuse = number('refuse', 'a request number (0 or more)', 'the run with no request refused') ?? 0;
-    const at = number('step', 'a step number (0 or more)', 'step 0');
-    return { refuse, step: at ?? 0, notes };
+// Text from the address as it may be shown: no control or formatting
+// character (a right-to-left override would turn the sentence round) but as
+// its code, and no more than 40 characters.
+function quoted(text) {
+    const shown = text.replace(/[\p{Cc}\p{Cf}\p{Zl}\p{Zp}]/gu,
+        (c) => `U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`);
+    return `\u201c${shown.length > 40 ? `${shown.slice(0, 40)}\u2026` : shown}\u201d`;
 }
 
+// The largest request or step that the address may name: more than the runner
+// can read would be another number by the time it reached it.
+const most = 999999;
+
+// What the address asks for; what it cannot use is said in the notes.
+function wanted() {
+    const query = new URLSearchParams(location.search);
+    const number = (name, what, instead, said) => {
+        const text = query.get(name);
+        if (text === null || text === '') return null;
+        if (/^[0-9]+$/.test(text) && Number(text) <= most) return Number(text);
+        const why = /^[0-9]+$/.test(text) ? `larger than ${most}` : `not ${what}`;
+        said.push(`The address asks for ${name}=${quoted(text)}, which is ${why}: showing ${instead}.`);
+        return null;
+    };
+    notes.run = [];
+    notes.step = [];
+    const refuse = number('refuse', 'a request number (0 or more)', 'the run with no request refused', notes.run) ?? 0;
+    const at = number('step', 'a step number (0 or more)', 'step 0', notes.step);
+    return { refuse, step: at ?? 0 };
+}
+
+function showNotice() {
+    $('notice').textContent = [...notes.run, ...notes.step].join(' ');
+}
+
+// The address says what is shown: the run's refusal, not the menu's, which
+// may be a run not yet ready.
 function remember() {
-    const query = new URLSearchParams({ refuse: $('refuse').value, step: String(step) });
+    const query = new URLSearchParams({ refuse: String(result.refuse), step: String(step) });
     history.replaceState(null, '', `${location.pathname}?${query}`);
 }
 
@@ -185,25 +211,41 @@ function showStep() {
     remember();
 }
 
-function go(to) {
+// Shows step `to` of the run shown; a step the reader takes ends what the
+// notice said of the address's step.
+function go(to, asked = false) {
     if (!result) return;
+    if (!asked && notes.step.length > 0) {
+        notes.step = [];
+        showNotice();
+    }
     step = Math.max(0, Math.min(result.steps.length, to));
     showStep();
 }
 
-async function start(refuse, at, notes = []) {
+// Runs the program with request `refuse` refused and shows step `at` of it,
+// once it is ready and if no later choice has been made meanwhile; until
+// then the run shown stays, and so does the address.
+async function start(refuse, at, asked = false) {
+    const mine = ++latest;
     document.body.dataset.state = 'running';
-    result = await run(program.module, refuse, program.table);
+    const ran = await run(program.module, refuse, program.table);
+    if (mine !== latest) return;
+    result = { ...ran, refuse };
+    if (!asked) {
+        notes.run = [];
+        notes.step = [];
+    }
     if (refuse > result.requests)
-        notes.push(`The run makes only ${count(result.requests, 'request')}: request ${refuse} is never made, ` +
+        notes.run.push(`The run makes only ${count(result.requests, 'request')}: request ${refuse} is never made, ` +
             'so nothing is refused.');
     if (at > result.steps.length)
-        notes.push(`The address asks for step ${at}; the run has ${count(result.steps.length, 'step')}: ` +
+        notes.step.push(`The address asks for step ${at}; the run has ${count(result.steps.length, 'step')}: ` +
             'showing the last.');
-    $('notice').textContent = notes.join(' ');
+    showNotice();
     showHistory();
     for (const control of $('controls').elements) control.disabled = false;
-    go(at);
+    go(at, true);
     document.body.dataset.state = 'ready';
 }
 
@@ -234,7 +276,7 @@ async function main() {
     program = { module, table: { rows: loaded.rows, codeStart: codeStart(loaded.bytes) }, source: loaded.source };
     showSource();
     await offer();
-    const { refuse, step: at, notes } = wanted();
+    const { refuse, step: at } = wanted();
     const select = $('refuse');
     if (![...select.options].some((option) => Number(option.value) === refuse)) {
         const option = document.createElement('option');
@@ -265,7 +307,7 @@ async function main() {
         event.preventDefault();
         go(to);
     });
-    await start(refuse, at, notes);
+    await start(refuse, at, true);
 }
 
 main().catch((error) => {
