@@ -387,6 +387,28 @@ try {
         return found;
     });
     same(unmarked, [], 'Czech text not marked lang="cs"');
+    // The drawing's words, at each step of this run: every block drawn, its
+    // address and its words or that it is given back.
+    await page.focus('#forward');
+    for (let at = 0; at <= expected(3).length; at++) {
+        await page.keyboard.press('Home');
+        for (let k = 0; k < at; k++) await page.keyboard.press('ArrowRight');
+        const have = await seen(page);
+        const said = (await page.accessibility.snapshot({ root: await page.$('#drawing') }))?.description ?? '';
+        if (have.blocks.length === 0) same(said, 'No block is held.', `step ${at}: the drawing's words`);
+        for (const block of have.blocks) {
+            const words = block.dashed ? ['given back'] : block.words;
+            let from = said.indexOf(`at ${block.address}`);
+            check(from >= 0, `step ${at}: the drawing's words "${said}" lack ${block.name} at ${block.address}`);
+            for (const w of words) {
+                const found = said.indexOf(w, from);
+                check(found >= 0, `step ${at}: the drawing's words "${said}" lack "${w}" of ${block.name}`);
+                from = found;
+            }
+        }
+        const dangling = have.arrows.filter((dashed) => dashed).length;
+        same((said.match(/, given back/g) ?? []).length, dangling, `step ${at}: pointers said to point at a freed block`);
+    }
 
     // A run chosen replaces the one shown only when it is ready: a step taken
     // meanwhile is of the run shown, and so is the address.
@@ -466,6 +488,23 @@ try {
         'a module that cannot load: the drawing has no name');
     await axe(page, 'a module that cannot load');
     serve = 'plain';
+
+    // On a phone, whatever takes the focus stays clear of the sticky controls.
+    await page.setViewport({ width: 375, height: 667 });
+    await page.goto(`${base}index.html?refuse=3&step=9`);
+    await ready(page);
+    await page.focus('#refuse');
+    for (let k = 0; k < 40; k++) {
+        await page.keyboard.press('Tab');
+        const box = await page.evaluate(() => {
+            const bar = document.getElementById('controls').getBoundingClientRect();
+            const focused = document.activeElement.getBoundingClientRect();
+            return { id: document.activeElement.id || document.activeElement.tagName, top: focused.top, bar: bar.bottom,
+                inBar: document.getElementById('controls').contains(document.activeElement) };
+        });
+        if (!box.inBar) check(box.top >= box.bar, `on a phone, ${box.id} focused at ${box.top} px, under the controls down to ${box.bar} px`);
+        if (box.id === 'stderr') break;
+    }
 
     // Every reader: a phone and a projector, light and dark.
     for (const [width, height, scheme] of [[375, 667, 'light'], [375, 667, 'dark'], [1024, 768, 'light'],

@@ -132,3 +132,26 @@ export function draw(svg, steps, step) {
         }));
     });
 }
+
+// The drawing in words, for a reader who cannot see it: each block with its
+// size and its words, where each slot of the array points, which blocks are
+// given back and which pointers point at one.
+export function described(steps, step) {
+    const blocks = blocksAt(steps, step);
+    if (blocks.length === 0) return 'No block is held.';
+    const at = new Map(blocks.map((entry) => [entry.block, entry]));
+    return blocks.map((entry) => {
+        const head = `${role(entry.request)}, ${count(entry.size, 'byte')} at ${hex(entry.block)}`;
+        if (entry.freed) return `${head}: given back.`;
+        if (entry.words.length === 0) return `${head}: no words.`;
+        const words = entry.words.map((word, i) => {
+            const value = shown(word, entry.request === 1);
+            if (entry.request !== 1) return value;
+            const target = at.get(word >>> 0);
+            const to = !target ? '' : target.freed ? `, pointing at ${named(target.request)}, given back`
+                : `, pointing at ${named(target.request)}`;
+            return `[${i}] ${value}${to}`;
+        });
+        return `${head}: ${words.join(entry.request === 1 ? '; ' : ' ')}.`;
+    }).join(' ');
+}

@@ -4,7 +4,7 @@
 // so that a link opens the same case. The one-file page (web/tools/bundle.mjs)
 // carries the module, its line table and its source in #embedded; the
 // served one fetches them.
-import { blocksAt, count, draw, hex, named, role, shown } from './draw.js';
+import { blocksAt, count, described, draw, hex, named, role, shown } from './draw.js';
 import { codeStart, run } from './run.js';
 
 const $ = (id) => document.getElementById(id);
@@ -201,6 +201,7 @@ function showStep() {
     });
     if (item?.line) reveal($('source'), $('source').children[item.line - 1]);
     draw($('drawing'), result.steps, step);
+    $('drawing-text').textContent = described(result.steps, step);
     const blocks = blocksAt(result.steps, step);
     const held = blocks.filter((b) => !b.freed).length;
     const given = blocks.length - held;
@@ -269,6 +270,12 @@ async function offer() {
     past.textContent = `${requests.length + 1}: past the last request (the run makes ${requests.length})`;
     select.append(past);
 }
+
+// Whatever takes the focus scrolls clear of the sticky controls, however
+// tall they wrap.
+new ResizeObserver(() => {
+    document.documentElement.style.scrollPaddingTop = `${$('controls').offsetHeight + 8}px`;
+}).observe($('controls'));
 
 async function main() {
     const loaded = await load();
