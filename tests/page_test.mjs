@@ -153,6 +153,7 @@ const seen = (page) => page.evaluate(() => {
     const svg = document.getElementById('drawing');
     const blocks = [...svg.querySelectorAll('g')].map((g) => ({
         name: g.querySelector('.label')?.textContent,
+        size: g.querySelector('.size')?.textContent, gap: g.querySelector('.gap')?.textContent,
         address: g.querySelector('.address')?.textContent,
         words: [...g.querySelectorAll('text')].filter((t) => getComputedStyle(t).textAnchor === 'middle')
             .map((t) => t.textContent),
@@ -405,6 +406,10 @@ try {
                 check(found >= 0, `step ${at}: the drawing's words "${said}" lack "${w}" of ${block.name}`);
                 from = found;
             }
+        }
+        for (const block of have.blocks) {
+            same(block.size, `${block.name === 'matice' ? 4 * R : 4 * S} bytes`, `step ${at}: the size drawn by ${block.name}`);
+            check(block.gap === undefined || block.gap.startsWith('a gap of '), `step ${at}: above ${block.name}, "${block.gap}"`);
         }
         const dangling = have.arrows.filter((dashed) => dashed).length;
         same((said.match(/, given back/g) ?? []).length, dangling, `step ${at}: pointers said to point at a freed block`);

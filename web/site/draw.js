@@ -93,10 +93,11 @@ export function draw(svg, steps, step) {
         if (previousEnd !== null && entry.block > previousEnd) {
             const gap = entry.block - previousEnd;
             group.append(element('text', { x: left, y: top - 4, class: 'gap' },
-                gap > 16 ? `${gap} bytes: 16 guard, ${gap - 16} the allocator's` : `${gap} bytes`));
+                gap > 16 ? `a gap of ${gap} bytes: 16 guard, ${gap - 16} the allocator's` : `a gap of ${gap} bytes`));
         }
         group.append(element('text', { x: 0, y: top + 14, class: 'address' }, hex(entry.block)));
         group.append(element('text', { x: 0, y: top + 29, class: 'label' }, named(entry.request)));
+        group.append(element('text', { x: 0, y: top + 44, class: 'size' }, count(entry.size, 'byte')));
         if (entry.freed) {
             group.append(element('rect', { x: left, y: top, width: cells * cellW, height: h, class: 'cell' }));
             group.append(element('text', { x: left + 6, y: top + h / 2 + 5, class: 'said' },
