@@ -210,6 +210,16 @@ const axe = async (page, what) => {
     same(found, [], `${what}: axe-core`);
 };
 
+// What a screen reader is told of one element.
+const told = async (page, selector) => page.accessibility.snapshot({ root: await page.$(selector) });
+
+// A page with no run to show still names its drawing, and axe-core finds
+// nothing wrong with it.
+async function unfinished(page, what) {
+    check((await told(page, '#drawing'))?.name, `${what}, the drawing has no name`);
+    await axe(page, what);
+}
+
 // One step as the reader must see it.
 function compare(have, want, step, total, addresses, what) {
     same(have.position, `step ${step} of ${total}`, `${what}: the position`);
@@ -378,7 +388,7 @@ try {
     for (const [id, name] of [['stdout', 'Standard output, as written to its file'],
         ['buffer', 'In stdio\'s buffer for standard output, not yet written'], ['stderr', 'Standard error'],
         ['drawing', (await seen(page)).caption]])
-        same((await page.accessibility.snapshot({ root: await page.$(`#${id}`) }))?.name, name, `#${id}: its name`);
+        same((await told(page, `#${id}`))?.name, name, `#${id}: its name`);
     const unmarked = await page.evaluate(() => {
         const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
         const found = [];
@@ -395,7 +405,7 @@ try {
         await page.keyboard.press('Home');
         for (let k = 0; k < at; k++) await page.keyboard.press('ArrowRight');
         const have = await seen(page);
-        const said = (await page.accessibility.snapshot({ root: await page.$('#drawing') }))?.description ?? '';
+        const said = (await told(page, '#drawing'))?.description ?? '';
         if (have.blocks.length === 0) same(said, 'No block is held.', `step ${at}: the drawing's words`);
         for (const block of have.blocks) {
             const words = block.dashed ? ['given back'] : block.words;
@@ -476,9 +486,7 @@ try {
     let have = await seen(page);
     check(have.status.startsWith('Loading'), `while loading, the status says "${have.status}"`);
     same(have.buttons.map((b) => b.disabled), [true, true, true, true], 'while loading, buttons disabled');
-    check((await page.accessibility.snapshot({ root: await page.$('#drawing') }))?.name,
-        'while loading, the drawing has no name');
-    await axe(page, 'while loading');
+    await unfinished(page, 'while loading');
     serve = 'plain';
     release();
     await ready(page);
@@ -489,9 +497,7 @@ try {
     have = await seen(page);
     check(have.status.includes('could not run the program') && have.status.includes('matice.wasm'),
         `a module that cannot load: the status says "${have.status}"`);
-    check((await page.accessibility.snapshot({ root: await page.$('#drawing') }))?.name,
-        'a module that cannot load: the drawing has no name');
-    await axe(page, 'a module that cannot load');
+    await unfinished(page, 'a module that cannot load');
     serve = 'plain';
 
     // On a phone, whatever takes the focus stays clear of the sticky controls.
