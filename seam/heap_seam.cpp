@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace
@@ -58,13 +59,13 @@ void fault(const Fault &f)
 
 // Notes where the watched stream stands; ftell counts what is still in its
 // buffer, so nothing is flushed and the program's writes stay as they were.
-void record(HeapEvent::Kind kind, const void *block, std::size_t size)
+void record(HeapEvent::Kind kind, const void *block, std::size_t size, long request)
 {
     if (count == capacity) {
         (void)std::fputs("heap seam: too many events\n", stderr);
         std::abort();
     }
-    events[count] = {kind, block, size, watched != nullptr ? std::ftell(watched) : -1};
+    events[count] = {kind, block, size, watched != nullptr ? std::ftell(watched) : -1, request};
     if (watcher != nullptr)
         watcher(events[count]);
     count++;
@@ -161,7 +162,7 @@ extern "C" void *__wrap_malloc(std::size_t size)
         blocks[requests - 1] = {bytes, size, false};
         obtained = static_cast<std::size_t>(requests);
     }
-    record(HeapEvent::Request, bytes, size);
+    record(HeapEvent::Request, bytes, size, requests);
     return bytes;
 }
 
@@ -171,13 +172,15 @@ extern "C" void __wrap_free(void *block)
         __real_free(block);
         return;
     }
-    record(HeapEvent::Release, block, 0);
+    std::size_t k = obtained;
+    while (k > 0 && blocks[k - 1].bytes != block)
+        k--;
+    const bool live = block != nullptr && k > 0 && !blocks[k - 1].freed;
+    record(HeapEvent::Release, block, 0, block == nullptr ? -1 : live ? static_cast<long>(k) : 0);
     if (block == nullptr)
         return;
-    for (std::size_t k = obtained; k > 0; k--) {
+    if (k > 0) {
         Block &b = blocks[k - 1];
-        if (b.bytes != block)
-            continue;
         if (b.freed) {
             fault({Fault::FreedTwice, static_cast<long>(k), b.size, 0, 0, 0, block});
             return;
@@ -292,12 +295,19 @@ std::string seamReleaseFault(const std::vector<long> &wanted, const std::vector<
     if (array != given.end() && std::any_of(array + 1, given.end(), [](long n) { return n > 1; }))
         return "the array was freed before a row: C allows no read of a freed block, and the rows' "
                "addresses are read from the array";
-    if (a == b)
-        return "this program promises to give back the rows in ascending order; C allows any "
-               "order, so long as the array comes last";
+    if (a == b) {
+        std::vector<long> rows;
+        std::copy_if(wanted.begin(), wanted.end(), std::back_inserter(rows),
+                     [](long n) { return n > 1; });
+        return std::string("this program promises to give back the rows in ") +
+               (std::is_sorted(rows.begin(), rows.end()) ? "ascending" : "descending") +
+               " order; C allows any order, so long as the array comes last";
+    }
     return "this program promises to give back every block it obtained before it returns (a "
            "block never freed is a leak)";
 }
 
 const char seamMessageLate[] = "this program promises to print the message before the first "
                                "release; C allows either order, and the output is the same";
+const char seamMessageEarly[] = "this program promises to print the message after the releases; "
+                                "C allows either order, and the output is the same";

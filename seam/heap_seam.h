@@ -21,6 +21,9 @@ struct HeapEvent {
     const void *block; // what a request returned (null when refused), or what was freed
     std::size_t size;  // bytes asked for; 0 for a release
     long printed;      // where the watched stream stood just before: bytes written to it
+    long request;      // a request's number, from 1; for a release, the request whose block
+                       // it gives back (0 for a block not obtained in this recording or given
+                       // back already, -1 for free(NULL))
 };
 
 // Opens a recording in which request number refuseAt (counted from 1) gets
@@ -57,8 +60,11 @@ bool seamReportFaults();
 // Request 1 is the array of row pointers, the others its rows.
 std::string seamReleaseFault(const std::vector<long> &wanted, const std::vector<long> &given);
 
-// What a run that gave a block back before it printed the message breaks.
+// What a run breaks that gave a block back before it printed the message
+// (late), or that printed it before it gave back the blocks that were due
+// first (early).
 extern const char seamMessageLate[];
+extern const char seamMessageEarly[];
 
 // Has each event given to watcher as it is recorded (null for none): a
 // request once it has its answer, a release before the block is freed.

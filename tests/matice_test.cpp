@@ -4,6 +4,7 @@
 // place among its heap requests and releases.
 
 #include "heap_seam.h"
+#include "history.h"
 #include "listing.h"
 #include "matice.h"
 
@@ -127,38 +128,44 @@ std::size_t rowBytes(int s)
     return static_cast<std::size_t>(s) * sizeof(int);
 }
 
-// An r x s matrix being made: the array (request 1), then rows 0 to r - 1
-// (requests 2 to r + 1).
-History made(int r, int s)
-{
-    History want{ask(arrayBytes(r))};
-    for (int i = 0; i < r; i++)
-        want.push_back(ask(rowBytes(s)));
-    return want;
-}
-
-// The first `rows` rows given back in ascending order, then the array.
-History released(int rows)
+// What alookujPamet(r, s), and whatever follows it, asks of the heap and
+// prints, as tests/history.txt gives it, with request n refused (0: none);
+// `printed` is what the run prints when nothing is refused.
+History expected(int r, int s, long n, const std::string &printed)
 {
     History want;
-    for (long n = 2; n <= rows + 1; n++)
-        want.push_back(give(n));
-    want.push_back(give(1));
+    long granted = 0, released = 0;
+    bool refused = false;
+    for (const history_step &step : history) {
+        const bool array = step.block == history_array;
+        if (step.verb == history_ask) {
+            const std::size_t size = array ? arrayBytes(r) : rowBytes(s);
+            for (int k = 0; k < (array ? 1 : r) && !refused; k++) {
+                refused = granted + 1 == n;
+                want.push_back(refused ? refuse(size) : ask(size));
+                granted += refused ? 0 : 1;
+            }
+        } else if (step.verb == history_print) {
+            const std::string text = refused ? message : printed;
+            if (!text.empty())
+                want.push_back(print(text));
+        } else {
+            const long blocks = array ? (granted > 0 ? 1 : 0) : std::max(granted - 1, 0L);
+            for (long k = 0; k < blocks; k++)
+                want.push_back(give(history_release(granted, released++)));
+        }
+    }
     return want;
 }
 
-// alookujPamet(r, s) with request n refused: what was asked for up to it,
-// the message, then everything obtained given back.
-History refusedAt(int r, int s, long n)
+// The requests of alookujPamet(r, s), none refused.
+History asked(int r, int s)
 {
-    if (n == 1)
-        return {refuse(arrayBytes(r)), print(message)};
-    History want{ask(arrayBytes(r))};
-    for (long k = 2; k < n; k++)
-        want.push_back(ask(rowBytes(s)));
-    want.push_back(refuse(rowBytes(s)));
-    want.push_back(print(message));
-    return want + released(static_cast<int>(n - 2));
+    History want = expected(r, s, 0, "");
+    want.erase(std::find_if(want.begin(), want.end(),
+                            [](const Step &step) { return step.kind != Step::Ask; }),
+               want.end());
+    return want;
 }
 
 // The requests whose blocks a history gives back, in order.
@@ -184,8 +191,8 @@ long releasesBeforeMessage(const History &history)
 }
 
 // Why `seen` is not `want`, when it breaks a rule of C or one of this
-// program's own promises, which C does not make; empty otherwise. Each
-// release in `want` is the rows ascending, then the array (request 1).
+// program's own promises, which C does not make; empty otherwise. `want` is
+// as expected() gives it.
 std::string why(const History &want, const History &seen)
 {
     const std::vector<long> wanted = releases(want), given = releases(seen);
@@ -202,6 +209,8 @@ std::string why(const History &want, const History &seen)
     const long wantedAt = releasesBeforeMessage(want), seenAt = releasesBeforeMessage(seen);
     if (wantedAt == 0 && seenAt > 0)
         return seamMessageLate;
+    if (wantedAt > 0 && seenAt == 0)
+        return seamMessageEarly;
     return "";
 }
 
@@ -313,9 +322,7 @@ class Heap : public testing::Test
         for (const std::string &fault : faults)
             ADD_FAILURE() << fault;
 
-        // Output goes between the heap events that it came between, and
-        // blocks are named by the request that obtained them.
-        std::vector<const void *> obtained; // by request number - 1; null once freed
+        // Output goes between the heap events that it came between.
         std::size_t shown = 0;
         for (const HeapEvent &e : events) {
             const std::size_t at = static_cast<std::size_t>(e.printed);
@@ -328,18 +335,11 @@ class Heap : public testing::Test
             shown = at;
             if (e.kind == HeapEvent::Request) {
                 seen.history.push_back(e.block != nullptr ? ask(e.size) : refuse(e.size));
-                obtained.push_back(e.block);
                 live += e.block != nullptr;
                 continue;
             }
-            long request = e.block == nullptr ? -1 : 0;
-            for (std::size_t n = obtained.size(); n > 0 && request == 0; n--)
-                if (obtained[n - 1] != nullptr && obtained[n - 1] == e.block) {
-                    obtained[n - 1] = nullptr;
-                    request = static_cast<long>(n);
-                    live--;
-                }
-            seen.history.push_back(give(request));
+            seen.history.push_back(give(e.request));
+            live -= e.request > 0;
         }
         if (shown < out.size())
             seen.history.push_back(print(out.substr(shown)));
@@ -395,8 +395,7 @@ TEST_F(Heap, ShapesAreFilledPrintedAndReleasedRowByRow)
             dealookujPamet(matice, r);
         });
         ASSERT_TRUE(complete);
-        const History printed = shape.printed.empty() ? History{} : History{print(shape.printed)};
-        const History want = made(r, s) + printed + released(r);
+        const History want = expected(r, s, 0, shape.printed);
         EXPECT_EQ(seen.history, want) << why(want, seen.history);
         EXPECT_EQ(seen.err, "");
     }
@@ -412,7 +411,8 @@ TEST_F(Heap, EveryRefusalInsideAllocationPrintsThenGivesBackWhatWasObtained)
             int **matice = notSet;
             Observed seen = observe(n, [&] { matice = alookujPamet(r, s); });
             EXPECT_EQ(matice, nullptr);
-            EXPECT_EQ(seen.history, refusedAt(r, s, n)) << why(refusedAt(r, s, n), seen.history);
+            const History want = expected(r, s, n, "");
+            EXPECT_EQ(seen.history, want) << why(want, seen.history);
             EXPECT_EQ(seen.err, "");
         }
     }
@@ -430,7 +430,7 @@ TEST_F(Heap, ReleaseOfNoRowsFreesOnlyTheArray)
         std::free(rows[1]);
     });
     // The test's own frees of the two rows come after the array's.
-    EXPECT_EQ(seen.history, (made(2, 3) + History{give(1), give(2), give(3)}));
+    EXPECT_EQ(seen.history, (asked(2, 3) + History{give(1), give(2), give(3)}));
 }
 
 TEST_F(Heap, CountsThatCannotBeRequestedAreRefusedBeforeAnyRequest)
@@ -469,14 +469,15 @@ TEST_F(Heap, ProgramEndsCleanlyWhicheverRequestIsRefused)
         if (!seen.refused) {
             EXPECT_GT(n, 1);
             EXPECT_EQ(status, 0);
-            const History want = made(5, 7) + History{print(listing)} + released(5);
+            const History want = expected(5, 7, 0, listing);
             EXPECT_EQ(seen.history, want) << why(want, seen.history);
             break;
         }
         EXPECT_EQ(status, -1) << "this program promises -1 after a refused request (255 in a POSIX "
                                  "shell); C itself gives a meaning only to 0, EXIT_SUCCESS and "
                                  "EXIT_FAILURE";
-        EXPECT_EQ(seen.history, refusedAt(5, 7, n)) << why(refusedAt(5, 7, n), seen.history);
+        const History want = expected(5, 7, n, listing);
+        EXPECT_EQ(seen.history, want) << why(want, seen.history);
     }
 }
 

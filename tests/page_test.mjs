@@ -9,7 +9,7 @@
 // light and dark, with axe-core; the one-file page opened from file://; and
 // what one load downloads. Any error the page throws or logs fails the test.
 //
-// usage: node page_test.mjs WEB-BUILD-DIR NPM-TREE CHROMIUM LISTING SOURCE
+// usage: node page_test.mjs WEB-BUILD-DIR NPM-TREE CHROMIUM LISTING HISTORY SOURCE
 import { readdir, readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
@@ -19,11 +19,13 @@ import { pathToFileURL } from 'node:url';
 
 import { startChromium } from '../web/tools/chromium.mjs';
 
-const [webDir, npmTree, chromium, listingFile, sourceFile] = argv.slice(2);
+const [webDir, npmTree, chromium, listingFile, historyFile, sourceFile] = argv.slice(2);
 const requireNpm = createRequire(join(npmTree, 'package.json'));
 const axeSource = await readFile(requireNpm.resolve('axe-core/axe.min.js'), 'utf8');
 const listing = await readFile(listingFile, 'utf8');
 const source = (await readFile(sourceFile, 'utf8')).split('\n');
+// The steps of a run's heap history, in order (tests/history.txt).
+const history = (await readFile(historyFile, 'utf8')).split('\n').filter((line) => line !== '' && !line.startsWith('#'));
 const site = resolve(webDir, 'site');
 const failures = [];
 const check = (ok, what) => {
@@ -80,25 +82,27 @@ function expected(refuse) {
             (s) => { s.written = s.printed; });
     };
     const refused = refuse >= 1 && refuse <= R + 1;
-    if (refuse === 1) {
-        add(['malloc(' + 4 * R + ') refused', 'request 1', 'returned NULL'], lines.array);
-        print(message, lines.refusedFirst);
-    } else {
-        add([`malloc(${4 * R}) returned`, 'matice, the array of row pointers'], lines.array,
-            (s) => s.blocks.set('matice', { words: Array(R).fill('?'), freed: false }));
-        for (let i = 0; i < R; i++) {
-            const request = i + 2;
-            if (request === refuse) {
-                add([`malloc(${4 * S}) refused`, `request ${request}`, `matice[${i}]`], lines.row);
-                add([`matice[${i}] = NULL`], lines.row, (s) => { s.blocks.get('matice').words[i] = 'NULL'; });
-                print(message, lines.refusedRow);
-                break;
+    for (const step of history) {
+        if (step === 'ask array' && refuse === 1) {
+            add(['malloc(' + 4 * R + ') refused', 'request 1', 'returned NULL'], lines.array);
+        } else if (step === 'ask array') {
+            add([`malloc(${4 * R}) returned`, 'matice, the array of row pointers'], lines.array,
+                (s) => s.blocks.set('matice', { words: Array(R).fill('?'), freed: false }));
+        } else if (step === 'ask rows') {
+            for (let i = 0; i < R && refuse !== 1; i++) {
+                const request = i + 2;
+                if (request === refuse) {
+                    add([`malloc(${4 * S}) refused`, `request ${request}`, `matice[${i}]`], lines.row);
+                    add([`matice[${i}] = NULL`], lines.row, (s) => { s.blocks.get('matice').words[i] = 'NULL'; });
+                    break;
+                }
+                add([`malloc(${4 * S}) returned`, `matice[${i}], row ${i}`], lines.row,
+                    (s) => s.blocks.set(`matice[${i}]`, { words: Array(S).fill('?'), freed: false }));
+                add([`matice[${i}] = 0x`], lines.row, (s) => { s.blocks.get('matice').words[i] = `row ${i}`; });
             }
-            add([`malloc(${4 * S}) returned`, `matice[${i}], row ${i}`], lines.row,
-                (s) => s.blocks.set(`matice[${i}]`, { words: Array(S).fill('?'), freed: false }));
-            add([`matice[${i}] = 0x`], lines.row, (s) => { s.blocks.get('matice').words[i] = `row ${i}`; });
-        }
-        if (!refused) {
+        } else if (step === 'print' && refused) {
+            print(message, refuse === 1 ? lines.refusedFirst : lines.refusedRow);
+        } else if (step === 'print') {
             for (let i = 0; i < R; i++)
                 add([`matice[${i}][0] to matice[${i}][${S - 1}] = ${rows[i].join(' ')}`], lines.fill,
                     (s) => { s.blocks.get(`matice[${i}]`).words = [...rows[i]]; });
@@ -107,12 +111,18 @@ function expected(refuse) {
                 print('\n', lines.newline);
                 if (i === 0) write(lines.newline); // wasi-libc: line-buffered until its first write
             }
+        } else if (step.startsWith('give rows ')) {
+            const held = [...state.blocks.keys()].filter((name) => name !== 'matice');
+            if (step.endsWith(' descending')) held.reverse();
+            for (const name of held)
+                add([`gave back ${name}`], lines.freeRow, (s) => { s.blocks.get(name).freed = true; });
+        } else if (step === 'give array') {
+            if (state.blocks.has('matice'))
+                add(['gave back matice, the array of row pointers'], lines.freeArray,
+                    (s) => { s.blocks.get('matice').freed = true; });
+        } else {
+            throw new Error(`${historyFile}: no such step: ${step}`);
         }
-        const held = [...state.blocks.keys()].filter((name) => name !== 'matice');
-        for (const name of held)
-            add([`gave back ${name}`], lines.freeRow, (s) => { s.blocks.get(name).freed = true; });
-        add(['gave back matice, the array of row pointers'], lines.freeArray,
-            (s) => { s.blocks.get('matice').freed = true; });
     }
     write(refused ? lines.flushRefused : lines.flush);
     const status = refused ? -1 : 0;
@@ -540,6 +550,8 @@ try {
                 const picture = box(svg);
                 const line = box(document.querySelector('#source li[aria-current]'));
                 const entry = box(document.querySelector('#history li[aria-current]'));
+                const status = box(document.getElementById('status'));
+                const stdout = box(document.getElementById('stdout'));
                 const inside = (r, outer) => !r || (r.top >= outer.top - 1 && r.bottom <= outer.bottom + 1);
                 return {
                     sideways: document.documentElement.scrollWidth > window.innerWidth,
@@ -549,8 +561,8 @@ try {
                         picture.top + Math.min(picture.height, 100) <= window.innerHeight,
                     inBoxes: inside(line, box(document.getElementById('source'))) &&
                         inside(entry, box(document.getElementById('history'))),
-                    span: Math.max(...[picture, line, entry].filter(Boolean).map((r) => r.bottom)) -
-                        Math.min(...[picture, line, entry].filter(Boolean).map((r) => r.top)),
+                    span: Math.max(...[picture, line, entry, status, stdout].filter(Boolean).map((r) => r.bottom)) -
+                        Math.min(...[picture, line, entry, status, stdout].filter(Boolean).map((r) => r.top)),
                     room: window.innerHeight - controls.height,
                     background: getComputedStyle(document.body).backgroundColor,
                 };
@@ -563,8 +575,8 @@ try {
             if (width >= 1000) {
                 check(layout.words === null || layout.words >= layout.body - 0.5, // null: no number drawn
                     `${where}: the drawing's numbers are ${layout.words?.toFixed(1)} px against ${layout.body} px text`);
-                check(layout.span <= layout.room, `${where}: the source line, history entry and drawing span ` +
-                    `${layout.span.toFixed(0)} px, more than the ${layout.room.toFixed(0)} px below the controls`);
+                check(layout.span <= layout.room, `${where}: the source line, history entry, drawing, status and ` +
+                    `standard output span ${layout.span.toFixed(0)} px, more than the ${layout.room.toFixed(0)} px below the controls`);
             }
             const dark = /rgb\((\d+), (\d+), (\d+)\)/.exec(layout.background).slice(1).map(Number).reduce((a, b) => a + b) < 200;
             same(dark, scheme === 'dark', `${where}: a dark background`);

@@ -2,13 +2,15 @@
 // first argument (0 refuses none); the remaining arguments go to the program.
 // Then checks the run's own heap history, so that a process test can see it
 // where no in-process test can run: every block obtained is given back once,
-// the rows in ascending order and the array last, and when standard output
-// is a file, something was printed before the first release; and nothing was
-// written past a block's end or into a freed block. A history that is not so
+// in the order that tests/history.txt gives; when standard output is a file,
+// the listing was printed before the first release, and the message before
+// it or after the last, as that order has it; and nothing was written past a
+// block's end or into a freed block. A history that is not so
 // is reported on standard error, with how many requests the run made, and
 // the status is 3.
 
 #include "heap_seam.h"
+#include "history.h"
 #include "matice.h"
 
 #include <algorithm>
@@ -40,49 +42,46 @@ std::string blocks(std::size_t n)
 // that C does not make. What was printed is checked only where `counted`.
 bool releasedInOrder(const std::vector<HeapEvent> &events, bool counted)
 {
-    // Blocks by the request that obtained them (the refused one, and any
-    // after it, obtain none), and the releases in their order.
-    std::vector<const void *> obtained;
+    long granted = 0;
     std::vector<long> given;
     long printedBeforeRelease = -1;
     for (const HeapEvent &e : events) {
-        if (e.kind == HeapEvent::Request && e.block != nullptr)
-            obtained.push_back(e.block);
-        if (e.kind != HeapEvent::Release)
+        if (e.kind == HeapEvent::Request) {
+            granted += e.block != nullptr;
             continue;
+        }
         if (given.empty())
             printedBeforeRelease = e.printed;
-        long request = e.block == nullptr ? -1 : 0;
-        for (std::size_t n = obtained.size(); n > 0 && request == 0; n--)
-            if (obtained[n - 1] == e.block)
-                request = static_cast<long>(n);
-        if (request > 0)
-            obtained[static_cast<std::size_t>(request - 1)] = nullptr;
-        given.push_back(request);
+        given.push_back(e.request);
     }
-    // The rows ascending, then the array.
     std::vector<long> wanted;
-    for (long n = 2; n <= static_cast<long>(obtained.size()); n++)
+    for (long n; (n = history_release(granted, static_cast<long>(wanted.size()))) != 0;)
         wanted.push_back(n);
-    if (!obtained.empty())
-        wanted.push_back(1);
     const std::string fault = seamReleaseFault(wanted, given);
     if (!fault.empty()) {
         (void)std::fprintf(stderr, "heap: %s obtained, %lu released: %s\n",
-                           blocks(obtained.size()).c_str(),
+                           blocks(static_cast<std::size_t>(granted)).c_str(),
                            static_cast<unsigned long>(given.size()), fault.c_str());
         return false;
     }
     if (counted && printedBeforeRelease == 0) {
-        if (seamRefused())
-            (void)std::fprintf(stderr,
-                               "heap: a block was given back before the message was printed: %s\n",
-                               seamMessageLate);
-        else
+        if (!seamRefused()) {
             (void)std::fputs(
                 "heap: a block was given back before the listing was printed: C allows no "
                 "read of a freed block\n",
                 stderr);
+            return false;
+        }
+        if (history_prints_first() != 0) {
+            (void)std::fprintf(stderr,
+                               "heap: a block was given back before the message was printed: %s\n",
+                               seamMessageLate);
+            return false;
+        }
+    }
+    if (counted && seamRefused() && printedBeforeRelease > 0 && history_prints_first() == 0) {
+        (void)std::fprintf(stderr, "heap: the message was printed before the releases: %s\n",
+                           seamMessageEarly);
         return false;
     }
     return true;

@@ -12,7 +12,9 @@
  *   proof_reached(outcome)          evidence that the analysis got there.
  * The heap is the checker's own, whose malloc may return null; the checker
  * proves every access and every free against it. The stand-ins below record
- * what the program asks of the heap and prints, and check its order.
+ * what the program asks of the heap and prints, and check its order against
+ * the rules of C and against the history that tests/history.txt gives
+ * (history.h).
  *
  * Three parts, each an entry of its own (proof_run, proof_shapes and
  * proof_counts, at the end; proof_main runs all three):
@@ -39,6 +41,7 @@
 #else
 #include "cbmc.h"
 #endif
+#include "history.h"
 #include "proof_listing.h"
 
 enum {
@@ -293,8 +296,9 @@ static void proof_free(void *block)
     proof_check(
         k != 0 || releases + 1 == granted,
         "the array is given back after every row (C: the rows' addresses are read from it)");
-    proof_check(k == 0 || k == releases + 1,
-                "the program's promise: the rows are given back in ascending order (C allows any)");
+    proof_check(k == 0 || k + 1 == history_release(granted, releases),
+                "the program's promise: the rows are given back in the order of tests/history.txt "
+                "(C allows any)");
     live[k] = 0;
     releases++;
     free(block);
@@ -318,8 +322,9 @@ static void ended(void)
     if (refusedAfter >= 0) {
         proof_check(IS(out, isMessage, message),
                     "the program's promise: after a refusal standard output is the message alone");
-        proof_check(releases == 0 || messageFirst,
-                    "the program's promise: the message is printed before the first release");
+        proof_check(releases == 0 || messageFirst == history_prints_first(),
+                    "the program's promise: the message is printed before the first release, or "
+                    "after, as tests/history.txt has it (C allows either)");
     }
 }
 

@@ -8,12 +8,13 @@
 # checker's own verdict and by the evidence that every outcome and every
 # statement of src/main.cpp was reached.
 #
-# usage: prove.sh frama-c|cbmc SOURCE LISTING WORKDIR
+# usage: prove.sh frama-c|cbmc SOURCE LISTING HISTORY WORKDIR
+# HISTORY is the header of tests/history.txt's steps that the build makes.
 # A checker that this system does not package is a skip ("skipped: REASON",
 # status 77); one that it packages but that is not installed is a failure.
 set -u
 
-checker=$1 source=$2 listing=$3 work=$4
+checker=$1 source=$2 listing=$3 history=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
 
 case=proof.$checker
@@ -44,7 +45,8 @@ cbmc)
 esac
 
 rm -rf "$work" && mkdir -p "$work" || exit 1
-cp "$here/harness.c" "$here/framac.h" "$here/cbmc.h" "$work/" || exit 1
+cp "$here/harness.c" "$here/framac.h" "$here/cbmc.h" "$here/../history.h" "$work/" || exit 1
+cp "$history" "$work/history_steps.h" || exit 1
 cd "$work" || exit 1
 
 sed -e 's/std:://g' -e 's/static_cast<\([^>]*\)>/(\1)/g' -e 's/nullptr/NULL/g' \
@@ -114,10 +116,11 @@ outcomes() { # all|run|shapes|counts 64|32
     esac
 }
 
-# The property that the harness states at line N (the string of its proof_check).
+# The property that the harness states at line N (the string of its
+# proof_check, whose pieces C joins).
 property() {
-    awk -v n="$1" 'NR >= n && NR < n + 4 { text = text $0 } NR == n + 3 { exit }
-        END { if (match(text, /"[^"]*"\)/)) print substr(text, RSTART + 1, RLENGTH - 3) }' harness.c
+    awk -v n="$1" 'NR >= n { text = text $0 } NR >= n && /"\);/ { exit }
+        END { gsub(/"[ \t]*"/, "", text); if (match(text, /"[^"]*"\)/)) print substr(text, RSTART + 1, RLENGTH - 3) }' harness.c
 }
 
 # The checker's file:line names the same line in the source tree.
@@ -228,7 +231,7 @@ run_cbmc() { # run|shapes|counts 64|32 OPTION...
 }
 cbmc_part() { # run|shapes|counts 64|32
     name=$1-$2
-    mkdir -p "$name" && cp harness.c framac.h cbmc.h proof_listing.h main.c "$name/" && cd "$name" || return 1
+    mkdir -p "$name" && cp harness.c framac.h cbmc.h history.h history_steps.h proof_listing.h main.c "$name/" && cd "$name" || return 1
     run_cbmc "$1" "$2" --bounds-check --pointer-check --memory-leak-check --unwinding-assertions >log 2>&1
     status=$?
     if [ "$status" -ne 0 ] || ! grep -q '^VERIFICATION SUCCESSFUL$' log; then
