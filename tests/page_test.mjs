@@ -169,8 +169,27 @@ const seen = (page) => page.evaluate(() => {
             .map((t) => t.textContent),
         dashed: [...g.querySelectorAll('rect')].every((r) => getComputedStyle(r).strokeDasharray !== 'none'),
     }));
-    const arrows = [...svg.querySelectorAll('path')].filter((p) => p.getAttribute('marker-end'))
-        .map((p) => getComputedStyle(p).strokeDasharray !== 'none');
+    const paths = [...svg.querySelectorAll('path')].filter((p) => p.getAttribute('marker-end'));
+    const arrows = paths.map((p) => getComputedStyle(p).strokeDasharray !== 'none');
+    // Where each arrow starts and ends on the screen: in which block, at
+    // which of its cells (counted from 0), within a pixel.
+    const cells = [...svg.querySelectorAll('g')].flatMap((g) => [...g.querySelectorAll('rect')]
+        .map((r, k) => ({ name: g.querySelector('.label')?.textContent, k, box: r.getBoundingClientRect() })));
+    const onScreen = (p, at) => {
+        const q = p.getPointAtLength(at), m = p.getScreenCTM();
+        return { x: m.a * q.x + m.c * q.y + m.e, y: m.b * q.x + m.d * q.y + m.f };
+    };
+    const cellAt = ({ x, y }) => cells.find(({ box }) => x >= box.left - 1 && x <= box.right + 1 &&
+        y >= box.top - 1 && y <= box.bottom + 1);
+    const aims = paths.map((p) => [onScreen(p, 0), onScreen(p, p.getTotalLength())].map(cellAt)
+        .map((c) => (c ? `${c.name}[${c.k}]` : 'nowhere')).join(' to '));
+    // How close two arrows come, in px: points every 2 units along each.
+    const points = paths.map((p) => Array.from({ length: Math.ceil(p.getTotalLength() / 2) + 1 },
+        (_, k) => onScreen(p, Math.min(2 * k, p.getTotalLength()))));
+    let closest = Infinity;
+    for (let a = 0; a < points.length; a++)
+        for (let b = a + 1; b < points.length; b++)
+            for (const u of points[a]) for (const v of points[b]) closest = Math.min(closest, Math.hypot(u.x - v.x, u.y - v.y));
     const marked = [...document.querySelectorAll('#source li')].flatMap((li, i) =>
         (li.getAttribute('aria-current') && getComputedStyle(li).fontWeight >= 600 ? [i + 1] : []));
     const current = [...document.querySelectorAll('#history [aria-current]')];
@@ -185,7 +204,7 @@ const seen = (page) => page.evaluate(() => {
                 : getComputedStyle(b).fontStyle === 'italic' ? 'to come' : 'plain';
         }),
         history: [...document.querySelectorAll('#history li')].map(
-            (li) => li.textContent), blocks, arrows, focus: document.activeElement?.tagName,
+            (li) => li.textContent), blocks, arrows, aims, closest, focus: document.activeElement?.tagName,
         focusId: document.activeElement?.id, focusText: document.activeElement?.textContent,
         focusCurrent: document.activeElement?.getAttribute('aria-current'),
         // Disabled as a reader is told: by the attribute or by aria-disabled.
@@ -262,8 +281,11 @@ function compare(have, want, step, total, addresses, what) {
         same(d.dashed, block.freed, `${what}: ${name} drawn dashed`);
         const words = block.freed ? [] : block.words.map((w) => (w.startsWith('row ') ? addresses[Number(w.slice(4))] : w));
         same(d.words, words, `${what}: the words of ${name}`);
-        if (name === 'matice' && !block.freed)
-            arrows = block.words.filter((w) => w.startsWith('row ')).map((w) => want.blocks.get(`matice[${w.slice(4)}]`).freed);
+        if (name === 'matice' && !block.freed) {
+            const slots = block.words.flatMap((w, i) => (w.startsWith('row ') ? [[i, Number(w.slice(4))]] : []));
+            arrows = slots.map(([, row]) => want.blocks.get(`matice[${row}]`).freed);
+            same(have.aims, slots.map(([i, row]) => `matice[${i}] to matice[${row}][0]`), `${what}: where the arrows go`);
+        }
     }
     same(have.arrows, arrows, `${what}: the arrows (dashed or not)`);
 }
@@ -510,22 +532,29 @@ try {
     await unfinished(page, 'a module that cannot load');
     serve = 'plain';
 
-    // On a phone, whatever takes the focus stays clear of the sticky controls.
+    // On a phone, whatever takes the focus stays clear of the sticky
+    // controls, and Tab goes down the screen.
     await page.setViewport({ width: 375, height: 667 });
     await page.goto(`${base}index.html?refuse=3&step=9`);
     await ready(page);
     await page.focus('#refuse');
+    let above = null;
     for (let k = 0; k < 40; k++) {
         await page.keyboard.press('Tab');
         const box = await page.evaluate(() => {
             const bar = document.getElementById('controls').getBoundingClientRect();
             const focused = document.activeElement.getBoundingClientRect();
             return { id: document.activeElement.id || document.activeElement.tagName, top: focused.top, bar: bar.bottom,
-                inBar: document.getElementById('controls').contains(document.activeElement) };
+                onPage: focused.top + window.scrollY, inBar: document.getElementById('controls').contains(document.activeElement) };
         });
-        if (!box.inBar) check(box.top >= box.bar, `on a phone, ${box.id} focused at ${box.top} px, under the controls down to ${box.bar} px`);
+        if (!box.inBar) {
+            check(box.top >= box.bar, `on a phone, ${box.id} focused at ${box.top} px, under the controls down to ${box.bar} px`);
+            check(above === null || box.onPage >= above.onPage, `on a phone, Tab goes up the screen from ${above?.id} to ${box.id}`);
+            above = box;
+        }
         if (box.id === 'stderr') break;
     }
+    same(above?.id, 'stderr', 'on a phone, the last tab stop');
 
     // Every reader: a phone and a projector, light and dark.
     for (const [width, height, scheme] of [[375, 667, 'light'], [375, 667, 'dark'], [1024, 768, 'light'],
@@ -575,6 +604,9 @@ try {
             if (width >= 1000) {
                 check(layout.words === null || layout.words >= layout.body - 0.5, // null: no number drawn
                     `${where}: the drawing's numbers are ${layout.words?.toFixed(1)} px against ${layout.body} px text`);
+                const { closest } = await seen(page);
+                check(closest === null || closest >= 3, // null: fewer than two arrows
+                    `${where}: two arrows come within ${closest?.toFixed(1)} px of each other`);
                 check(layout.span <= layout.room, `${where}: the source line, history entry, drawing, status and ` +
                     `standard output span ${layout.span.toFixed(0)} px, more than the ${layout.room.toFixed(0)} px below the controls`);
             }

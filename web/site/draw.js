@@ -13,6 +13,9 @@ const LABEL_W = 80; // the address and the name, left of each block
 const SLOT_W = 76; // an array slot: a pointer
 const INT_W = 36; // a row's cell: an int
 const LANE = 6; // between the arrows' lanes, right of the blocks
+const RUN = 4; // between the arrows' runs under the array
+const INTO = 5; // an arrow's run into a block, above it
+const GAP_TEXT = 11; // a gap's words, above that run
 
 export const hex = (address) => `0x${(address >>> 0).toString(16)}`;
 
@@ -92,7 +95,7 @@ export function draw(svg, steps, step) {
             `from request ${entry.request}${entry.freed ? ', given back' : ''}`));
         if (previousEnd !== null && entry.block > previousEnd) {
             const gap = entry.block - previousEnd;
-            group.append(element('text', { x: left, y: top - 4, class: 'gap' },
+            group.append(element('text', { x: left, y: top - GAP_TEXT, class: 'gap' },
                 gap > 16 ? `a gap of ${gap} bytes: 16 guard, ${gap - 16} the allocator's` : `a gap of ${gap} bytes`));
         }
         group.append(element('text', { x: 0, y: top + 14, class: 'address' }, hex(entry.block)));
@@ -113,8 +116,10 @@ export function draw(svg, steps, step) {
         previousEnd = Math.max(previousEnd ?? 0, entry.block + entry.size);
     }
 
-    // From each slot of the array, down and out to a lane of its own, then
-    // to the right edge of the block its pointer holds.
+    // From each slot of the array, down and out to a lane of its own, down
+    // to just above the block its pointer holds, and back along it onto its
+    // element [0]. The later a slot, the higher its run under the array and
+    // the further out its lane, so that no two arrows cross.
     const array = blocks.find((entry) => entry.request === 1 && !entry.freed);
     if (!array) return;
     const from = place.get(array.block);
@@ -124,10 +129,10 @@ export function draw(svg, steps, step) {
         const x1 = left + i * SLOT_W + SLOT_W / 2;
         const y1 = from.top + from.h;
         const lane = lanes + i * LANE;
-        const below = y1 + 4 + i * 3;
-        const y2 = target.top + target.h / 2;
+        const below = y1 + 3 + RUN * (array.words.length - 1 - i);
+        const y2 = target.top - INTO;
         svg.append(element('path', {
-            d: `M ${x1} ${y1} V ${below} H ${lane} V ${y2} H ${target.right + 2}`,
+            d: `M ${x1} ${y1} V ${below} H ${lane} V ${y2} H ${left + INT_W / 2} V ${target.top}`,
             class: target.entry.freed ? 'arrow dangling' : 'arrow',
             'marker-end': 'url(#head)',
         }));
