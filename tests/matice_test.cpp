@@ -134,8 +134,8 @@ std::size_t rowBytes(int s)
 History expected(int r, int s, long n, const std::string &printed)
 {
     History want;
-    long granted = 0, released = 0;
-    bool refused = false;
+    long granted = 0;
+    bool refused = false, given = false;
     for (const history_step &step : history) {
         const bool array = step.block == history_array;
         if (step.verb == history_ask) {
@@ -149,10 +149,10 @@ History expected(int r, int s, long n, const std::string &printed)
             const std::string text = refused ? message : printed;
             if (!text.empty())
                 want.push_back(print(text));
-        } else {
-            const long blocks = array ? (granted > 0 ? 1 : 0) : std::max(granted - 1, 0L);
-            for (long k = 0; k < blocks; k++)
-                want.push_back(give(history_release(granted, released++)));
+        } else if (!given) { // the two steps that give back come together
+            given = true;
+            for (long m = 0, k = 0; (k = history_release(granted, m)) != 0; m++)
+                want.push_back(give(k));
         }
     }
     return want;
