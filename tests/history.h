@@ -7,6 +7,8 @@
 
 #include "history_steps.h"
 
+/* C gives an enum no base type, so these keep int's in C++ too. */
+/* NOLINTBEGIN(performance-enum-size) */
 enum history_verb { history_ask, history_print, history_give };
 enum history_block { history_none, history_array, history_rows };
 
@@ -19,6 +21,7 @@ struct history_step {
 static const struct history_step history[] = {HISTORY_STEPS};
 
 enum { history_steps = (int)(sizeof history / sizeof history[0]) };
+/* NOLINTEND(performance-enum-size) */
 
 /* The request whose block release number m (from 0) gives back; 0 once every
  * block obtained has been. */
