@@ -5,8 +5,8 @@
 # build's compile_commands.json, clang-format checks every C and C++ file that
 # git tracks, and shellcheck every shell script (warnings and errors), as the
 # tests lint.cppcheck, lint.clang-format and lint.shellcheck; eslint every
-# JavaScript file, as lint.eslint; lint.translation checks that the Czech
-# files are in step with the English.
+# JavaScript file, as lint.eslint; lint.catalogs and lint.translation check
+# that the Czech page, README and manual page are in step with the English.
 find_program(CLANG_TIDY clang-tidy REQUIRED)
 find_program(CPPCHECK cppcheck REQUIRED)
 find_program(CLANG_FORMAT clang-format REQUIRED)
@@ -68,8 +68,11 @@ add_test(NAME lint.eslint
   ]] ${GIT_EXECUTABLE} ${NODE} ${npm_tree}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 
+# The page's catalogs, against each other and against the page's code.
+add_test(NAME lint.catalogs COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/tests/catalog_test.mjs ${PROJECT_SOURCE_DIR}/web/site)
+
 # The Czech README and manual page, against the English (po4a, gettext).
 find_program(PO4A po4a REQUIRED)
 add_test(NAME lint.translation COMMAND sh ${PROJECT_SOURCE_DIR}/tests/translation_test.sh ${PROJECT_SOURCE_DIR})
-set_tests_properties(lint.cppcheck lint.clang-format lint.shellcheck lint.eslint lint.translation
+set_tests_properties(lint.cppcheck lint.clang-format lint.shellcheck lint.eslint lint.catalogs lint.translation
   PROPERTIES LABELS lint SKIP_RETURN_CODE 77)

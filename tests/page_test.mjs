@@ -270,7 +270,8 @@ function compare(have, want, step, total, addresses, what) {
         : `main returned ${want.status}; a POSIX shell shows ${want.status & 255}`, `${what}: the status`);
     const held = [...want.blocks.values()].filter((b) => !b.freed).length;
     const freed = want.blocks.size - held;
-    check(have.caption.endsWith(`${held} block${held === 1 ? '' : 's'} held, ${freed === 0 ? 'none' : freed} given back.`),
+    const blocks = (n) => `${n} block${n === 1 ? '' : 's'}`;
+    check(have.caption.endsWith(`${blocks(held)} held, ${freed === 0 ? 'none' : blocks(freed)} given back.`),
         `${what}: the caption "${have.caption}"`);
     const drawn = Object.fromEntries(have.blocks.map((b) => [b.name, b]));
     same(Object.keys(drawn).sort(), [...want.blocks.keys()].sort(), `${what}: the blocks drawn`);
@@ -301,7 +302,7 @@ try {
     check(sent <= 120 * 1024, `one load of the page downloads ${sent} bytes, more than 120 KB`);
     const served = (await readdir(site, { recursive: true, withFileTypes: true })).filter((e) => e.isFile())
         .map((e) => relative(site, join(e.parentPath ?? e.path, e.name))).sort();
-    const unexpected = served.filter((f) => !/^(index\.html|page\.(css|js)|run\.js|draw\.js|wasi\.js|main\.cpp|lines\.json|matice\.wasm)$/.test(f));
+    const unexpected = served.filter((f) => !/^(index\.html|page\.(css|js)|run\.js|draw\.js|wasi\.js|words\.js|(en|cs)\.json|main\.cpp|lines\.json|matice\.wasm)$/.test(f));
     same(unexpected, [], 'files in the served folder that are not the page\'s');
 
     // The menu, and each run stepped through with Forward and Back.
@@ -485,6 +486,7 @@ try {
         ['refuse=9999999999999999999999', ['refuse=\u201c9999999999999999999999\u201d', 'larger than'], 'none',
             'step 0 of'],
         ['refuse=%E2%80%AEabc', ['refuse=\u201cU+202Eabc\u201d'], 'none', 'step 0 of'],
+        ['lang=xx', ['lang=\u201cxx\u201d', 'showing the page in English'], 'none', 'step 0 of'],
     ]) {
         await page.goto(`${base}index.html?${query}`);
         await ready(page);
@@ -502,13 +504,79 @@ try {
         await page.keyboard.press('ArrowLeft');
         const stepped = (await seen(page)).notice;
         for (const w of words) {
-            const ofStep = /^step/.test(query);
+            const ofStep = /^(step|lang)/.test(query);
             check(stepped.includes(w) !== ofStep, `?${query}, then a step back: the notice "${stepped}" ${ofStep ? 'still has' : 'lost'} "${w}"`);
         }
         await page.select('#refuse', '2');
         await ready(page);
         same((await seen(page)).notice, '', `?${query}, then request 2 chosen: the notice`);
     }
+
+    // In Czech: chosen by the address, by the switch or by the browser's
+    // language; every word that the page shows or names an element by is
+    // one of the Czech catalog's, counts take the Czech plural forms, and
+    // the address keeps the choice.
+    const czechWords = new Set(Object.values(JSON.parse(await readFile(join(site, 'cs.json'), 'utf8')))
+        .flatMap((entry) => (typeof entry === 'string' ? [entry] : Object.values(entry)))
+        .flatMap((text) => text.toLowerCase().match(/\p{L}+/gu) ?? []));
+    // The words of the page's own text: not the program's source, output,
+    // names (code) and quoted messages, nor the switch's other language.
+    const pageWords = (page) => page.evaluate(() => {
+        for (const details of document.querySelectorAll('details')) details.open = true;
+        const skipped = '#source, #stdout, #buffer, #stderr, code, noscript, script, #languages';
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        const texts = [document.title];
+        for (let node = walker.nextNode(); node; node = walker.nextNode())
+            if (!node.parentElement.closest(skipped) && node.parentElement.checkVisibility()) texts.push(node.textContent);
+        for (const element of document.querySelectorAll('[aria-label]')) texts.push(element.getAttribute('aria-label'));
+        return { lang: document.documentElement.lang,
+            words: texts.join(' ').replace(/"[^"]*"|0x[0-9a-f]+/g, ' ').toLowerCase().match(/\p{L}+/gu) ?? [] };
+    });
+    const inCzech = async (page, what) => {
+        const { lang, words } = await pageWords(page);
+        same(lang, 'cs', `${what}: the page's language`);
+        const foreign = [...new Set(words.filter((word) => !czechWords.has(word)))];
+        same(foreign, [], `${what}: words that the Czech catalog lacks`);
+    };
+    const czech = await newPage('Czech');
+    await czech.setViewport({ width: 1280, height: 900 });
+    for (const [refuse, at] of [[0, 0], [0, 12], [0, plain.length], [4, 9], [1, expected(1).length]]) {
+        await czech.goto(`${base}index.html?lang=cs&refuse=${refuse}&step=${at}`);
+        await ready(czech);
+        await inCzech(czech, `in Czech, refuse ${refuse}, step ${at}`);
+        if (refuse === 4) await axe(czech, 'in Czech, refuse 4, step 9');
+    }
+    // 1 blok, 2 bloky, 5 bloků: the caption at the steps that hold so many.
+    for (const [n, words] of [[1, '1 blok '], [2, '2 bloky '], [5, '5 bloků ']]) {
+        const at = expected(0).findIndex((s) => [...s.blocks.values()].filter((b) => !b.freed).length === n) + 1;
+        await czech.goto(`${base}index.html?lang=cs&step=${at}`);
+        await ready(czech);
+        const { caption } = await seen(czech);
+        check(caption.includes(`program drží ${words.trim()} a`), `in Czech at step ${at}, ${n} held: "${caption}"`);
+    }
+    // The switch, both ways, keeps the run and the step, and the address keeps the language.
+    await czech.goto(`${base}index.html?refuse=4&step=9`);
+    await ready(czech);
+    await Promise.all([czech.waitForNavigation(), czech.click('#languages a[lang="cs"]')]);
+    await ready(czech);
+    await inCzech(czech, 'the switch to Czech');
+    await czech.keyboard.press('ArrowRight');
+    same([(await seen(czech)).search, (await seen(czech)).position], ['?lang=cs&refuse=4&step=10',
+        `krok 10 z ${expected(4).length}`], 'the switch to Czech, then a step');
+    await Promise.all([czech.waitForNavigation(), czech.click('#languages a[lang="en"]')]);
+    await ready(czech);
+    same([(await pageWords(czech)).lang, (await seen(czech)).search, (await seen(czech)).position],
+        ['en', '?lang=en&refuse=4&step=10', `step 10 of ${expected(4).length}`], 'the switch back to English');
+    // A browser that prefers Czech gets the page in Czech, and an address without a language.
+    const preferring = await newPage('a browser preferring Czech');
+    await preferring.evaluateOnNewDocument(() =>
+        Object.defineProperty(navigator, 'languages', { get: () => ['cs-CZ', 'en'] }));
+    await preferring.goto(`${base}index.html?step=3`);
+    await ready(preferring);
+    await inCzech(preferring, 'a browser preferring Czech');
+    same((await seen(preferring)).search, '?refuse=0&step=3', 'a browser preferring Czech: the address');
+    await preferring.close();
+    await czech.close();
 
     // While the module loads the page says so and its controls wait; keys
     // pressed then do nothing; a module that cannot load is said.
@@ -630,6 +698,9 @@ try {
     same(have.status, 'main returned 0; a POSIX shell shows 0', 'the file page: the status at the end');
     same(have.marked, [plain.at(-1).line], 'the file page: the source line marked at the end');
     await axe(file, 'the file page');
+    await file.goto(pathToFileURL(join(webDir, 'matice-page.html')).href + '?lang=cs&refuse=4&step=9');
+    await ready(file);
+    await inCzech(file, 'the file page in Czech');
     await file.close();
 
     // The served page opened from a file says why it shows nothing.

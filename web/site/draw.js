@@ -6,6 +6,8 @@
 // program's (the heap wrapper keeps them, filled with 0xdd, until the run
 // ends).
 
+import { t } from './words.js';
+
 const SVG = 'http://www.w3.org/2000/svg';
 const PX_PER_BYTE = 1.5;
 const TOP = 8;
@@ -27,11 +29,8 @@ export const shown = (word, isArray) =>
 
 // What request n obtained, as the program names it.
 export const named = (request) => (request === 1 ? 'matice' : `matice[${request - 2}]`);
-export const role = (request) =>
-    request === 1 ? 'matice, the array of row pointers' : `matice[${request - 2}], row ${request - 2}`;
-
-// "1 block", "2 blocks".
-export const count = (n, one, many = `${one}s`) => `${n} ${n === 1 ? one : many}`;
+export const role = (request) => (request === 1 ? t('role.array') : t('role.row', { i: request - 2 }));
+const bytes = (n) => t('bytes', { n });
 
 function element(name, attributes, text) {
     const node = document.createElementNS(SVG, name);
@@ -59,7 +58,7 @@ export function draw(svg, steps, step) {
     const blocks = blocksAt(steps, step);
     if (blocks.length === 0) {
         const refused = steps.slice(0, step).find((item) => item.kind === 'refused');
-        const said = refused ? `request ${refused.request} was refused: nothing is held` : 'nothing obtained yet';
+        const said = refused ? t('drawing.refused', { request: refused.request }) : t('drawing.empty');
         svg.setAttribute('viewBox', '0 0 400 40');
         svg.style.maxWidth = '400px';
         svg.append(element('text', { x: 0, y: 26, class: 'note' }, said));
@@ -91,20 +90,20 @@ export function draw(svg, steps, step) {
         const cellW = cellOf(entry);
         const cells = entry.size / 4;
         const group = element('g', { class: entry.freed ? 'block freed' : 'block' });
-        group.append(element('title', {}, `${role(entry.request)}: ${entry.size} bytes at ${hex(entry.block)}, ` +
-            `from request ${entry.request}${entry.freed ? ', given back' : ''}`));
+        group.append(element('title', {}, t(entry.freed ? 'drawing.title.freed' : 'drawing.title',
+            { role: role(entry.request), bytes: bytes(entry.size), address: hex(entry.block), request: entry.request })));
         if (previousEnd !== null && entry.block > previousEnd) {
             const gap = entry.block - previousEnd;
             group.append(element('text', { x: left, y: top - GAP_TEXT, class: 'gap' },
-                gap > 16 ? `a gap of ${gap} bytes: 16 guard, ${gap - 16} the allocator's` : `a gap of ${gap} bytes`));
+                t(gap > 16 ? 'drawing.gap.guard' : 'drawing.gap', { bytes: bytes(gap), rest: gap - 16 })));
         }
         group.append(element('text', { x: 0, y: top + 14, class: 'address' }, hex(entry.block)));
         group.append(element('text', { x: 0, y: top + 29, class: 'label' }, named(entry.request)));
-        group.append(element('text', { x: 0, y: top + 44, class: 'size' }, count(entry.size, 'byte')));
+        group.append(element('text', { x: 0, y: top + 44, class: 'size' }, bytes(entry.size)));
         if (entry.freed) {
             group.append(element('rect', { x: left, y: top, width: cells * cellW, height: h, class: 'cell' }));
             group.append(element('text', { x: left + 6, y: top + h / 2 + 5, class: 'said' },
-                'freed: no longer the program\u2019s'));
+                t('drawing.freed')));
         }
         for (let i = 0; i < entry.words.length; i++) {
             group.append(element('rect', { x: left + i * cellW, y: top, width: cellW, height: h, class: 'cell' }));
@@ -144,20 +143,19 @@ export function draw(svg, steps, step) {
 // given back and which pointers point at one.
 export function described(steps, step) {
     const blocks = blocksAt(steps, step);
-    if (blocks.length === 0) return 'No block is held.';
+    if (blocks.length === 0) return t('described.none');
     const at = new Map(blocks.map((entry) => [entry.block, entry]));
     return blocks.map((entry) => {
-        const head = `${role(entry.request)}, ${count(entry.size, 'byte')} at ${hex(entry.block)}`;
-        if (entry.freed) return `${head}: given back.`;
-        if (entry.words.length === 0) return `${head}: no words.`;
+        const head = t('described.head', { role: role(entry.request), bytes: bytes(entry.size), address: hex(entry.block) });
+        if (entry.freed) return t('described.freed', { head });
+        if (entry.words.length === 0) return t('described.empty', { head });
         const words = entry.words.map((word, i) => {
             const value = shown(word, entry.request === 1);
             if (entry.request !== 1) return value;
             const target = at.get(word >>> 0);
-            const to = !target ? '' : target.freed ? `, pointing at ${named(target.request)}, given back`
-                : `, pointing at ${named(target.request)}`;
-            return `[${i}] ${value}${to}`;
+            const slot = !target ? 'described.slot' : target.freed ? 'described.slot.dangling' : 'described.slot.to';
+            return t(slot, { i, value, name: target ? named(target.request) : '' });
         });
-        return `${head}: ${words.join(entry.request === 1 ? '; ' : ' ')}.`;
+        return t('described.words', { head, words: words.join(entry.request === 1 ? '; ' : ' ') });
     }).join(' ');
 }

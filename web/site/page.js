@@ -3,9 +3,11 @@
 // there (&step=K, 0 before the first). Changing either updates the address,
 // so that a link opens the same case. The one-file page (web/tools/bundle.mjs)
 // carries the module, its line table and its source in #embedded; the
-// served one fetches them.
-import { blocksAt, count, described, draw, hex, named, role, shown } from './draw.js';
+// served one fetches them, and so with the page's words in each language
+// (?lang=en or cs, else the browser's language).
+import { blocksAt, described, draw, hex, named, role, shown } from './draw.js';
 import { codeStart, run } from './run.js';
+import { chosen, current, nodes, t, use } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const decoder = new TextDecoder();
@@ -13,23 +15,30 @@ let program = null; // { module, table, source }
 let result = null; // the run shown, with the request that it refused
 let step = 0;
 let latest = 0; // the number of the run chosen last; an older one that ends later is dropped
+let languageNamed = false; // whether the address named the language, which it then keeps
 // What the notice says, in two parts: of the run shown, true while it is
 // shown, and of the step that the address asked for, true until the reader
 // steps.
 const notes = { run: [], step: [] };
 
+const embedded = (() => {
+    const element = document.getElementById('embedded');
+    return element ? JSON.parse(element.textContent) : null;
+})();
+
+async function fetched(name, as) {
+    const response = await fetch(name);
+    if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+    return response[as]();
+}
+
+const catalogOf = (language) => (embedded ? embedded.catalogs[language] : fetched(`${language}.json`, 'json'));
+
 async function load() {
-    const embedded = document.getElementById('embedded');
     if (embedded) {
-        const data = JSON.parse(embedded.textContent);
-        const bytes = Uint8Array.from(atob(data.module), (c) => c.charCodeAt(0));
-        return { bytes, rows: data.lines.rows, source: data.source };
+        const bytes = Uint8Array.from(atob(embedded.module), (c) => c.charCodeAt(0));
+        return { bytes, rows: embedded.lines.rows, source: embedded.source };
     }
-    const fetched = async (name, as) => {
-        const response = await fetch(name);
-        if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
-        return response[as]();
-    };
     // Not compileStreaming: a plain file server may not say application/wasm.
     const [bytes, lines, source] = await Promise.all([
         fetched('matice.wasm', 'arrayBuffer'), fetched('lines.json', 'json'), fetched('main.cpp', 'text')]);
@@ -49,21 +58,25 @@ function quoted(text) {
 // can read would be another number by the time it reached it.
 const most = 999999;
 
-// What the address asks for; what it cannot use is said in the notes.
-function wanted() {
+const unusable = (name, text, why) =>
+    t('notice.unusable', { name, text: quoted(text), why, instead: t(`instead.${name}`) });
+
+// What the address asks for; what it cannot use is said in the notes (a
+// language it names that the page lacks, with those of the step).
+function wanted(unknownLanguage) {
     const query = new URLSearchParams(location.search);
-    const number = (name, what, instead, said) => {
+    const number = (name, said) => {
         const text = query.get(name);
         if (text === null || text === '') return null;
         if (/^[0-9]+$/.test(text) && Number(text) <= most) return Number(text);
-        const why = /^[0-9]+$/.test(text) ? `larger than ${most}` : `not ${what}`;
-        said.push(`The address asks for ${name}=${quoted(text)}, which is ${why}: showing ${instead}.`);
+        said.push(unusable(name, text, /^[0-9]+$/.test(text) ? t('why.large', { most }) : t(`why.${name}`)));
         return null;
     };
     notes.run = [];
     notes.step = [];
-    const refuse = number('refuse', 'a request number (0 or more)', 'the run with no request refused', notes.run) ?? 0;
-    const at = number('step', 'a step number (0 or more)', 'step 0', notes.step);
+    if (unknownLanguage !== null) notes.step.push(unusable('lang', unknownLanguage, t('why.lang')));
+    const refuse = number('refuse', notes.run) ?? 0;
+    const at = number('step', notes.step);
     return { refuse, step: at ?? 0 };
 }
 
@@ -74,8 +87,36 @@ function showNotice() {
 // The address says what is shown: the run's refusal, not the menu's, which
 // may be a run not yet ready.
 function remember() {
-    const query = new URLSearchParams({ refuse: String(result.refuse), step: String(step) });
+    const at = { refuse: String(result.refuse), step: String(step) };
+    const query = new URLSearchParams(languageNamed ? { lang: current(), ...at } : at);
     history.replaceState(null, '', `${location.pathname}?${query}`);
+    for (const link of $('languages').querySelectorAll('a'))
+        link.href = `?${new URLSearchParams({ lang: link.lang, ...at })}`;
+}
+
+// The page's own words, in its language: each element's that names its
+// entry (data-text, data-label), the title, and the language switch.
+function translate() {
+    document.documentElement.lang = current();
+    document.title = t('title');
+    for (const element of document.querySelectorAll('[data-text]'))
+        element.replaceChildren(...nodes(element.dataset.text, { shape: shapeSpan() }));
+    for (const element of document.querySelectorAll('[data-label]'))
+        element.setAttribute('aria-label', t(element.dataset.label));
+    for (const link of $('languages').querySelectorAll('a')) {
+        if (link.lang === current()) link.setAttribute('aria-current', 'true');
+        else link.removeAttribute('aria-current');
+    }
+}
+
+// The span of the introduction that names the matrix's shape, once the
+// run has shown it.
+let shape = null;
+function shapeSpan() {
+    const span = document.createElement('span');
+    span.id = 'shape';
+    span.textContent = shape ?? t('shape.loading');
+    return span;
 }
 
 // Text with its spaces and line breaks shown as marks, when asked for.
@@ -86,7 +127,7 @@ function visible(text) {
 
 // Output as a C string literal.
 const literal = (text) => `"${text.replaceAll('\\', '\\\\').replaceAll('"', '\\"').replaceAll('\n', '\\n')}"`;
-const english = (text) => (text.includes('Nedostatek pameti.') ? ' ("Not enough memory.")' : '');
+const meaning = (text) => (text.includes('Nedostatek pameti.') ? t('meaning.refused') : '');
 
 function stored(item) {
     const name = named(item.request);
@@ -94,32 +135,33 @@ function stored(item) {
     const first = item.words[0].index;
     const last = item.words.at(-1).index;
     const values = item.words.map((w) => shown(w.value, false)).join(' ');
-    return first === last ? `${name}[${first}] = ${values}` : `${name}[${first}] to ${name}[${last}] = ${values}`;
+    return t(first === last ? 'store.one' : 'store.many', { name, first, last, values });
 }
 
 function describe(item) {
-    const bytes = (n) => count(n, 'byte');
+    const values = { size: item.size, address: hex(item.block ?? 0), role: role(item.request), request: item.request };
     switch (item.kind) {
     case 'request':
-        return `malloc(${item.size}) returned ${hex(item.block)}, for ${role(item.request)}: ` +
-            `request ${item.request}, nothing stored in it yet`;
+        return t('step.request', values);
     case 'refused':
-        return `malloc(${item.size}) refused: request ${item.request}, for ${role(item.request)}, returned NULL`;
+        return t('step.refused', values);
     case 'store':
         return stored(item);
     case 'print':
-        return `printf put ${literal(item.text)}${english(item.text)} in stdio's buffer ` +
-            `(${bytes(item.printed - item.from)}), not yet written`;
+        return t('step.print', { text: literal(item.text), meaning: meaning(item.text),
+            bytes: t('bytes', { n: item.printed - item.from }) });
     case 'release':
-        return `free(${hex(item.block)}) gave back ${role(item.request)} (request ${item.request})`;
-    case 'write':
-        return `${item.line ? '' : "the page's runner: "}the system's write sent ${bytes(item.to - item.from)} ` +
-            `to ${item.fd === 1 ? 'standard output' : 'standard error'}'s file: ${literal(item.text)}`;
+        return t('step.release', values);
+    case 'write': {
+        const said = t(item.fd === 1 ? 'step.write.out' : 'step.write.err',
+            { bytes: t('bytes', { n: item.to - item.from }), text: literal(item.text) });
+        return item.line ? said : t('step.runner', { what: said });
+    }
     default:
-        return `main returned ${item.status}; a POSIX shell shows ${item.status & 255}`;
+        return t('step.return', { status: item.status, shown: item.status & 255 });
     }
 }
-const titled = (item) => (item.line ? `line ${item.line}: ` : '') + describe(item);
+const titled = (item) => (item.line ? t('step.line', { line: item.line, what: describe(item) }) : describe(item));
 
 function showSource() {
     const list = $('source');
@@ -170,16 +212,16 @@ function showText() {
 
 function showStatus() {
     const end = result.steps.findIndex((item) => item.kind === 'return');
-    let said = end >= 0 && step > end ? describe(result.steps[end]) : 'main has not returned yet.';
+    let said = end >= 0 && step > end ? describe(result.steps[end]) : t('status.running');
     if (step === result.steps.length && result.code !== result.status)
-        said += `; the page's heap wrapper found a fault (on standard error), and the module exited ${result.code}`;
+        said = t('status.fault', { said, code: result.code });
     $('status').textContent = said;
 }
 
 function showStep() {
     const total = result.steps.length;
     const item = step > 0 ? result.steps[step - 1] : null;
-    $('position').textContent = `step ${step} of ${total}`;
+    $('position').textContent = t('position', { step, total });
     // At an end a button stays where it is, with the focus if it has it, and
     // does nothing (go keeps the step within the run).
     for (const [id, end] of [['first', 0], ['back', 0], ['forward', total], ['last', total]])
@@ -205,8 +247,10 @@ function showStep() {
     const blocks = blocksAt(result.steps, step);
     const held = blocks.filter((b) => !b.freed).length;
     const given = blocks.length - held;
-    $('caption').replaceChildren(...czech((item ? `After ${titled(item)}: ` : 'Before the first step: ') +
-        `${count(held, 'block')} held, ${given === 0 ? 'none' : given} given back.`));
+    const state = t(given === 0 ? 'caption.none' : 'caption.some',
+        { held: t('blocks', { n: held }), given: t('blocks', { n: given }) });
+    $('caption').replaceChildren(...czech(item ? t('caption.after', { what: titled(item), state })
+        : t('caption.before', { state })));
     showText();
     showStatus();
     remember();
@@ -238,11 +282,9 @@ async function start(refuse, at, asked = false) {
         notes.step = [];
     }
     if (refuse > result.requests)
-        notes.run.push(`The run makes only ${count(result.requests, 'request')}: request ${refuse} is never made, ` +
-            'so nothing is refused.');
+        notes.run.push(t('notice.unmade', { requests: t('requests', { n: result.requests }), refuse }));
     if (at > result.steps.length)
-        notes.step.push(`The address asks for step ${at}; the run has ${count(result.steps.length, 'step')}: ` +
-            'showing the last.');
+        notes.step.push(t('notice.past', { step: at, steps: t('stepCount', { n: result.steps.length }) }));
     showNotice();
     showHistory();
     for (const control of $('controls').elements) control.disabled = false;
@@ -257,17 +299,17 @@ async function offer() {
     const requests = plain.steps.filter((item) => item.kind === 'request');
     const rows = requests.length - 1;
     const columns = (requests[1]?.size ?? 0) / 4;
-    $('shape').textContent = `a ${rows} \u00d7 ${columns} matrix as an array of ${count(rows, 'row pointer')}, ` +
-        `each pointing at a block of its own for that row's ${count(columns, 'int')}`;
+    shape = t('shape', { rows, columns, pointers: t('rowPointers', { n: rows }), ints: t('ints', { n: columns }) });
+    $('shape').textContent = shape;
     for (const item of requests) {
         const option = document.createElement('option');
         option.value = String(item.request);
-        option.textContent = `${item.request}: ${role(item.request)} (malloc(${item.size}))`;
+        option.textContent = t('menu.request', { request: item.request, role: role(item.request), size: item.size });
         select.append(option);
     }
     const past = document.createElement('option');
     past.value = String(requests.length + 1);
-    past.textContent = `${requests.length + 1}: past the last request (the run makes ${requests.length})`;
+    past.textContent = t('menu.past', { request: requests.length + 1, made: requests.length });
     select.append(past);
 }
 
@@ -278,17 +320,21 @@ new ResizeObserver(() => {
 }).observe($('controls'));
 
 async function main() {
+    const { language, unknown } = chosen(new URLSearchParams(location.search));
+    languageNamed = new URLSearchParams(location.search).get('lang') === language;
+    use(language, await catalogOf(language));
+    translate();
     const loaded = await load();
     const module = await WebAssembly.compile(loaded.bytes);
     program = { module, table: { rows: loaded.rows, codeStart: codeStart(loaded.bytes) }, source: loaded.source };
     showSource();
     await offer();
-    const { refuse, step: at } = wanted();
+    const { refuse, step: at } = wanted(unknown);
     const select = $('refuse');
     if (![...select.options].some((option) => Number(option.value) === refuse)) {
         const option = document.createElement('option');
         option.value = String(refuse);
-        option.textContent = `${refuse}: never made`;
+        option.textContent = t('menu.unmade', { request: refuse });
         select.append(option);
     }
     select.value = String(refuse);
@@ -317,13 +363,18 @@ async function main() {
     await start(refuse, at, true);
 }
 
+// A page that cannot run says why, in its language if it has its words.
 main().catch((error) => {
     document.body.dataset.state = 'failed';
-    const served = location.protocol === 'file:' && !document.getElementById('embedded')
-        ? ' Opened from a file, this page cannot fetch its module: serve its folder (see the README), ' +
-          'or open matice-page.html, the page in one file.'
-        : '';
-    $('status').textContent = `The page could not run the program: ${error.message}.${served}`;
-    $('caption').textContent = 'Nothing to draw: the program did not run.';
-    $('position').textContent = 'not loaded';
+    const said = (key, values) => {
+        try {
+            return t(key, values);
+        } catch {
+            return null;
+        }
+    };
+    const file = location.protocol === 'file:' && !embedded;
+    $('status').textContent = said(file ? 'failed.file' : 'failed', { why: error.message }) ?? error.message;
+    $('caption').textContent = said('caption.failed') ?? '';
+    $('position').textContent = said('position.failed') ?? '';
 });

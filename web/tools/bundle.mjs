@@ -2,10 +2,13 @@
 // Writes OUT, the page of SITE in one HTML file that opens with no server:
 // its style sheet inline, its modules as data: URLs that an import map
 // names (so that none is fetched), and the
-// program's module, line table and source in a script element of type
-// application/json, #embedded, which page.js reads instead of fetching.
+// program's module, line table and source, and the page's catalogs, in a
+// script element of type application/json, #embedded, which page.js reads
+// instead of fetching.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
+
+import { languages } from '../site/words.js';
 
 const [site, out] = process.argv.slice(2);
 
@@ -34,6 +37,8 @@ const embedded = {
     module: readFileSync(join(site, 'matice.wasm')).toString('base64'),
     lines: JSON.parse(readFileSync(join(site, 'lines.json'), 'utf8')),
     source: readFileSync(join(site, 'main.cpp'), 'utf8'),
+    catalogs: Object.fromEntries(languages.map((language) =>
+        [language, JSON.parse(readFileSync(join(site, `${language}.json`), 'utf8'))])),
 };
 let page = readFileSync(join(site, 'index.html'), 'utf8');
 const replace = (from, to) => {

@@ -1,0 +1,59 @@
+// The page's words in the reader's language, from its catalog (en.json,
+// cs.json): each entry a text with {name} for each value put in it, or for
+// a count one text for each plural category of the language
+// (Intl.PluralRules), {n} the count. A few entries hold <code>, <strong>
+// and <cs> (Czech text) marks, which nodes() makes into elements.
+export const languages = ['en', 'cs'];
+
+let language = 'en';
+let catalog = {};
+let rules = new Intl.PluralRules('en');
+
+// The language that the address names (lang=), else the first of the
+// browser's that the page has, else English; and what the address named
+// that the page does not have, or null.
+export function chosen(query, preferred = navigator.languages) {
+    const asked = query.get('lang');
+    if (asked !== null && languages.includes(asked)) return { language: asked, unknown: null };
+    const known = preferred.map((tag) => tag.toLowerCase().split('-')[0]).find((tag) => languages.includes(tag));
+    return { language: known ?? 'en', unknown: asked };
+}
+
+export function use(name, strings) {
+    language = name;
+    catalog = strings;
+    rules = new Intl.PluralRules(name);
+}
+
+export const current = () => language;
+
+// The entry `key`, with `values` put in.
+export function t(key, values = {}) {
+    let text = catalog[key];
+    if (text !== null && typeof text === 'object') text = text[rules.select(values.n)] ?? text.other;
+    if (typeof text !== 'string') throw new Error(`the ${language} catalog has no "${key}"`);
+    return text.replace(/\{(\w+)\}/g, (whole, name) => (name in values ? String(values[name]) : whole));
+}
+
+// The entry `key` as nodes: text, and an element for each mark in it; a
+// value that is a node goes in as that node.
+export function nodes(key, values = {}) {
+    const strings = {};
+    const parts = {};
+    for (const [name, value] of Object.entries(values)) {
+        if (value instanceof Node) parts[name] = value;
+        else strings[name] = value;
+    }
+    const text = t(key, strings);
+    return text.split(/(<(?:code|strong|cs)>.*?<\/(?:code|strong|cs)>|\{\w+\})/).filter(Boolean).map((part) => {
+        const mark = /^<(code|strong|cs)>(.*)<\/\1>$/.exec(part);
+        if (mark) {
+            const element = document.createElement(mark[1] === 'cs' ? 'span' : mark[1]);
+            if (mark[1] === 'cs') element.lang = 'cs';
+            element.textContent = mark[2];
+            return element;
+        }
+        const name = /^\{(\w+)\}$/.exec(part)?.[1];
+        return name && parts[name] ? parts[name] : document.createTextNode(part);
+    });
+}
