@@ -239,6 +239,14 @@ const axe = async (page, what) => {
     same(found, [], `${what}: axe-core`);
 };
 
+// Texts of the drawing that run into each other.
+const clashes = (page) => page.evaluate(() => {
+    const texts = [...document.querySelectorAll('#drawing text')].map((text) => [text.textContent, text.getBoundingClientRect()]);
+    return texts.flatMap(([a, r], i) => texts.slice(i + 1).filter(([, q]) =>
+        Math.min(r.right, q.right) - Math.max(r.left, q.left) > 1 &&
+        Math.min(r.bottom, q.bottom) - Math.max(r.top, q.top) > 1).map(([b]) => `"${a}" and "${b}"`));
+});
+
 // What a screen reader is told of one element.
 const told = async (page, selector) => page.accessibility.snapshot({ root: await page.$(selector) });
 
@@ -546,6 +554,12 @@ try {
         await inCzech(czech, `in Czech, refuse ${refuse}, step ${at}`);
         if (refuse === 4) await axe(czech, 'in Czech, refuse 4, step 9');
     }
+    // On the narrowest phone, the Czech words of the drawing fit.
+    await czech.setViewport({ width: 320, height: 568 });
+    await czech.goto(`${base}index.html?lang=cs&refuse=4&step=10`);
+    await ready(czech);
+    same(await clashes(czech), [], 'in Czech at 320 px, refuse 4, step 10: texts of the drawing that run into each other');
+    await czech.setViewport({ width: 1280, height: 900 });
     // 1 blok, 2 bloky, 5 bloků: the caption at the steps that hold so many.
     for (const [n, words] of [[1, '1 blok '], [2, '2 bloky '], [5, '5 bloků ']]) {
         const at = expected(0).findIndex((s) => [...s.blocks.values()].filter((b) => !b.freed).length === n) + 1;
@@ -582,6 +596,8 @@ try {
     // pressed then do nothing; a module that cannot load is said.
     serve = 'slow';
     await page.goto(`${base}index.html`, { waitUntil: 'domcontentloaded' });
+    // The page's words come first (its catalog), then the module.
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
     await page.keyboard.press('ArrowRight');
     let have = await seen(page);
     check(have.status.startsWith('Loading'), `while loading, the status says "${have.status}"`);
@@ -625,12 +641,12 @@ try {
     same(above?.id, 'stderr', 'on a phone, the last tab stop');
 
     // Every reader: a phone and a projector, light and dark.
-    for (const [width, height, scheme] of [[375, 667, 'light'], [375, 667, 'dark'], [1024, 768, 'light'],
-        [1280, 900, 'dark']]) {
+    for (const [width, height, scheme] of [[375, 667, 'light'], [375, 667, 'dark'], [320, 568, 'light'],
+        [1024, 768, 'light'], [1280, 900, 'dark']]) {
         const what = `${width} x ${height}, ${scheme}`;
         await page.setViewport({ width, height });
         await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
-        for (const [refuse, step] of [[0, 0], [0, 13], [0, plain.length], [4, 8]]) {
+        for (const [refuse, step] of [[0, 0], [0, 13], [0, plain.length], [4, 8], [4, 10]]) {
             await page.goto(`${base}index.html?refuse=${refuse}&step=${step}`);
             await ready(page);
             await axe(page, `${what}, refuse ${refuse}, step ${step}`);
@@ -666,15 +682,16 @@ try {
             });
             const where = `${what}, refuse ${refuse}, step ${step}`;
             check(!layout.sideways, `${where}: the page scrolls sideways`);
-            check(layout.smallest >= 9, `${where}: the drawing's smallest text is ${layout.smallest.toFixed(1)} px`);
+            same(await clashes(page), [], `${where}: texts of the drawing that run into each other`);
+            check(layout.smallest >= 12, `${where}: the drawing's smallest text is ${layout.smallest.toFixed(1)} px`);
+            const { closest } = await seen(page);
+            check(closest === null || closest >= 3, // null: fewer than two arrows
+                `${where}: two arrows come within ${closest?.toFixed(1)} px of each other`);
             check(layout.together, `${where}: the step controls and the drawing are not in view together`);
             check(layout.inBoxes, `${where}: the marked source line or history entry is scrolled out of its box`);
             if (width >= 1000) {
                 check(layout.words === null || layout.words >= layout.body - 0.5, // null: no number drawn
                     `${where}: the drawing's numbers are ${layout.words?.toFixed(1)} px against ${layout.body} px text`);
-                const { closest } = await seen(page);
-                check(closest === null || closest >= 3, // null: fewer than two arrows
-                    `${where}: two arrows come within ${closest?.toFixed(1)} px of each other`);
                 check(layout.span <= layout.room, `${where}: the source line, history entry, drawing, status and ` +
                     `standard output span ${layout.span.toFixed(0)} px, more than the ${layout.room.toFixed(0)} px below the controls`);
             }

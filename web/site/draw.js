@@ -10,14 +10,16 @@ import { t } from './words.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 const PX_PER_BYTE = 1.5;
-const TOP = 8;
-const LABEL_W = 80; // the address and the name, left of each block
-const SLOT_W = 76; // an array slot: a pointer
-const INT_W = 36; // a row's cell: an int
-const LANE = 6; // between the arrows' lanes, right of the blocks
 const RUN = 4; // between the arrows' runs under the array
 const INTO = 5; // an arrow's run into a block, above it
 const GAP_TEXT = 11; // a gap's words, above that run
+
+// Two sizes. The wide one: each block's address, name and size left of it.
+// The narrow one, where the wide would not fit unscaled: smaller cells and
+// 12 px text, a row's labels right of it and the array's above it, and a
+// gap named by its size alone.
+const WIDE = { label: 80, slot: 76, cell: 36, lane: 6, top: 8, narrow: false };
+const NARROW = { label: 0, slot: 52, cell: 26, lane: 5, top: 24, narrow: true, labels: 64 };
 
 export const hex = (address) => `0x${(address >>> 0).toString(16)}`;
 
@@ -59,22 +61,30 @@ export function draw(svg, steps, step) {
     if (blocks.length === 0) {
         const refused = steps.slice(0, step).find((item) => item.kind === 'refused');
         const said = refused ? t('drawing.refused', { request: refused.request }) : t('drawing.empty');
-        svg.setAttribute('viewBox', '0 0 400 40');
-        svg.style.maxWidth = '400px';
+        const narrow = (svg.parentElement?.clientWidth ?? Infinity) < 400;
+        svg.setAttribute('viewBox', `0 0 ${narrow ? 300 : 400} 40`);
+        svg.style.maxWidth = narrow ? '300px' : '400px';
+        svg.classList.toggle('narrow', narrow);
         svg.append(element('text', { x: 0, y: 26, class: 'note' }, said));
         return;
     }
-    const cellOf = (entry) => (entry.request === 1 ? SLOT_W : INT_W);
-    const widest = Math.max(...blocks.map((entry) => (entry.size / 4) * cellOf(entry)));
-    const left = LABEL_W;
-    const lanes = left + widest + 2 * LANE;
-    const width = lanes + 6 * LANE;
+    const widthOf = (size) => {
+        const cellOf = (entry) => (entry.request === 1 ? size.slot : size.cell);
+        const widest = Math.max(...blocks.map((entry) => (entry.size / 4) * cellOf(entry) +
+            (size.narrow && entry.request !== 1 ? size.labels : 0)));
+        return { cellOf, lanes: size.label + widest + 2 * size.lane, width: size.label + widest + 8 * size.lane };
+    };
+    const size = widthOf(WIDE).width <= (svg.parentElement?.clientWidth ?? Infinity) ? WIDE : NARROW;
+    const { cellOf, lanes, width } = widthOf(size);
+    const left = size.label;
+    const LANE = size.lane;
     const base = blocks[0].block;
-    const y = (address) => TOP + (address - base) * PX_PER_BYTE;
+    const y = (address) => size.top + (address - base) * PX_PER_BYTE;
     const end = blocks.at(-1);
-    const height = y(end.block + end.size) + TOP;
+    const height = y(end.block + end.size) + 8;
     svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
     svg.style.maxWidth = `${width}px`;
+    svg.classList.toggle('narrow', size.narrow);
     const defs = element('defs', {});
     const marker = element('marker', { id: 'head', viewBox: '0 0 10 10', refX: 9, refY: 5, markerWidth: 6,
         markerHeight: 6, orient: 'auto-start-reverse' });
@@ -95,15 +105,22 @@ export function draw(svg, steps, step) {
         if (previousEnd !== null && entry.block > previousEnd) {
             const gap = entry.block - previousEnd;
             group.append(element('text', { x: left, y: top - GAP_TEXT, class: 'gap' },
-                t(gap > 16 ? 'drawing.gap.guard' : 'drawing.gap', { bytes: bytes(gap), rest: gap - 16 })));
+                t(gap > 16 && !size.narrow ? 'drawing.gap.guard' : 'drawing.gap', { bytes: bytes(gap), rest: gap - 16 })));
         }
-        group.append(element('text', { x: 0, y: top + 14, class: 'address' }, hex(entry.block)));
-        group.append(element('text', { x: 0, y: top + 29, class: 'label' }, named(entry.request)));
-        group.append(element('text', { x: 0, y: top + 44, class: 'size' }, bytes(entry.size)));
+        // The address, the name and the size: left of the block, or in the
+        // narrow size right of a row and in a line above the array.
+        const labels = [['address', hex(entry.block)], ['label', named(entry.request)], ['size', bytes(entry.size)]];
+        labels.forEach(([kind, text], k) => {
+            const at = !size.narrow ? { x: 0, y: top + 14 + 15 * k }
+                : entry.request === 1 ? { x: 58 * k, y: top - 8 } : { x: left + cells * cellW + 6, y: top + 12 + 13 * k };
+            group.append(element('text', { ...at, class: kind }, text));
+        });
         if (entry.freed) {
             group.append(element('rect', { x: left, y: top, width: cells * cellW, height: h, class: 'cell' }));
-            group.append(element('text', { x: left + 6, y: top + h / 2 + 5, class: 'said' },
-                t('drawing.freed')));
+            // In the narrow size, a line for each part of the words.
+            const said = size.narrow ? t('drawing.freed').split(/(?<=:) /) : [t('drawing.freed')];
+            said.forEach((line, k) => group.append(element('text',
+                { x: left + 6, y: top + h / 2 + 5 + 14 * (k - (said.length - 1) / 2), class: 'said' }, line)));
         }
         for (let i = 0; i < entry.words.length; i++) {
             group.append(element('rect', { x: left + i * cellW, y: top, width: cellW, height: h, class: 'cell' }));
@@ -125,13 +142,13 @@ export function draw(svg, steps, step) {
     array.words.forEach((pointer, i) => {
         const target = place.get(pointer >>> 0);
         if (!target || target.entry.request === 1) return;
-        const x1 = left + i * SLOT_W + SLOT_W / 2;
+        const x1 = left + i * size.slot + size.slot / 2;
         const y1 = from.top + from.h;
         const lane = lanes + i * LANE;
         const below = y1 + 3 + RUN * (array.words.length - 1 - i);
         const y2 = target.top - INTO;
         svg.append(element('path', {
-            d: `M ${x1} ${y1} V ${below} H ${lane} V ${y2} H ${left + INT_W / 2} V ${target.top}`,
+            d: `M ${x1} ${y1} V ${below} H ${lane} V ${y2} H ${left + size.cell / 2} V ${target.top}`,
             class: target.entry.freed ? 'arrow dangling' : 'arrow',
             'marker-end': 'url(#head)',
         }));

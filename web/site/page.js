@@ -314,10 +314,16 @@ async function offer() {
 }
 
 // Whatever takes the focus scrolls clear of the sticky controls, however
-// tall they wrap.
+// tall they wrap; and the drawing takes the size that its room allows.
 new ResizeObserver(() => {
     document.documentElement.style.scrollPaddingTop = `${$('controls').offsetHeight + 8}px`;
 }).observe($('controls'));
+let drawnFor = null;
+new ResizeObserver(() => {
+    const width = $('picture').clientWidth;
+    if (result && width !== drawnFor) draw($('drawing'), result.steps, step);
+    drawnFor = width;
+}).observe($('picture'));
 
 async function main() {
     const { language, unknown } = chosen(new URLSearchParams(location.search));
