@@ -640,11 +640,12 @@ try {
     }
     same(above?.id, 'stderr', 'on a phone, the last tab stop');
 
-    // Every reader: a phone and a projector, light and dark.
-    for (const [width, height, scheme] of [[375, 667, 'light'], [375, 667, 'dark'], [320, 568, 'light'],
-        [1024, 768, 'light'], [1280, 900, 'dark']]) {
-        const what = `${width} x ${height}, ${scheme}`;
-        await page.setViewport({ width, height });
+    // Every reader: a phone and a projector, light and dark, and 200% zoom
+    // (640 x 384 CSS px, each 2 pixels).
+    for (const [width, height, scheme, zoom = 1] of [[375, 667, 'light'], [375, 667, 'dark'], [320, 568, 'light'],
+        [1024, 768, 'light'], [1280, 900, 'dark'], [640, 384, 'light', 2]]) {
+        const what = `${width} x ${height}${zoom > 1 ? ` at ${zoom * 100}%` : ''}, ${scheme}`;
+        await page.setViewport({ width, height, deviceScaleFactor: zoom });
         await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
         for (const [refuse, step] of [[0, 0], [0, 13], [0, plain.length], [4, 8], [4, 10]]) {
             await page.goto(`${base}index.html?refuse=${refuse}&step=${step}`);
@@ -652,7 +653,8 @@ try {
             await axe(page, `${what}, refuse ${refuse}, step ${step}`);
             const layout = await page.evaluate(() => {
                 const svg = document.getElementById('drawing');
-                const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+                const drawn = svg.getBoundingClientRect();
+                const scale = Math.min(drawn.width / svg.viewBox.baseVal.width, drawn.height / svg.viewBox.baseVal.height);
                 const sizes = [...svg.querySelectorAll('text')].map((t) => parseFloat(getComputedStyle(t).fontSize) * scale);
                 const words = [...svg.querySelectorAll('.word')].map((t) => parseFloat(getComputedStyle(t).fontSize) * scale);
                 // Scrolled so that the drawing starts just below the controls,
@@ -674,6 +676,7 @@ try {
                         picture.top + Math.min(picture.height, 100) <= window.innerHeight,
                     inBoxes: inside(line, box(document.getElementById('source'))) &&
                         inside(entry, box(document.getElementById('history'))),
+                    drawingAndLine: Math.max(picture.bottom, line?.bottom ?? 0) - Math.min(picture.top, line?.top ?? Infinity),
                     span: Math.max(...[picture, line, entry, status, stdout].filter(Boolean).map((r) => r.bottom)) -
                         Math.min(...[picture, line, entry, status, stdout].filter(Boolean).map((r) => r.top)),
                     room: window.innerHeight - controls.height,
@@ -683,9 +686,13 @@ try {
             const where = `${what}, refuse ${refuse}, step ${step}`;
             check(!layout.sideways, `${where}: the page scrolls sideways`);
             same(await clashes(page), [], `${where}: texts of the drawing that run into each other`);
-            check(layout.smallest >= 12, `${where}: the drawing's smallest text is ${layout.smallest.toFixed(1)} px`);
+            // At 200%, the pixels that the text takes: as many as 12 CSS px at 100%.
+            check(layout.smallest * zoom >= 12, `${where}: the drawing's smallest text is ${layout.smallest.toFixed(1)} px`);
+            if (zoom > 1)
+                check(layout.drawingAndLine <= layout.room, `${where}: the drawing and the source line span ` +
+                    `${layout.drawingAndLine.toFixed(0)} px, more than the ${layout.room.toFixed(0)} px below the controls`);
             const { closest } = await seen(page);
-            check(closest === null || closest >= 3, // null: fewer than two arrows
+            check(closest === null || closest * zoom >= 3, // null: fewer than two arrows
                 `${where}: two arrows come within ${closest?.toFixed(1)} px of each other`);
             check(layout.together, `${where}: the step controls and the drawing are not in view together`);
             check(layout.inBoxes, `${where}: the marked source line or history entry is scrolled out of its box`);

@@ -317,6 +317,7 @@ async function offer() {
 // tall they wrap; and the drawing takes the size that its room allows.
 new ResizeObserver(() => {
     document.documentElement.style.scrollPaddingTop = `${$('controls').offsetHeight + 8}px`;
+    document.documentElement.style.setProperty('--controls', `${$('controls').offsetHeight}px`);
 }).observe($('controls'));
 let drawnFor = null;
 new ResizeObserver(() => {
