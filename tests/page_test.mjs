@@ -546,6 +546,17 @@ try {
         const foreign = [...new Set(words.filter((word) => !czechWords.has(word)))];
         same(foreign, [], `${what}: words that the Czech catalog lacks`);
     };
+    // The glossary, in view as the page opens, names every name that the
+    // source declares (but main, i and j, which are C's own) and both of
+    // the program's messages.
+    const declared = [...new Set([...source.join('\n').matchAll(/\b(?:int|void|char)\b[\s*]+(\w+)\s*[(=,)]/g)]
+        .map((m) => m[1]).filter((name) => !['main', 'i', 'j'].includes(name)))];
+    const glossary = await page.evaluate(() => [...document.querySelectorAll('dt')]
+        .filter((dt) => dt.checkVisibility()).map((dt) => dt.textContent).join(' '));
+    for (const name of [...declared, '"Nedostatek pameti."', '"Chyba zapisu."'])
+        check(new RegExp(`(^|[^\\w])${name.replace(/[.*]/g, '\\$&')}($|[^\\w])`).test(glossary),
+            `the glossary in view does not name ${name}`);
+    check(declared.length > 0, "the test finds no name that the source declares");
     const czech = await newPage('Czech');
     await czech.setViewport({ width: 1280, height: 900 });
     for (const [refuse, at] of [[0, 0], [0, 12], [0, plain.length], [4, 9], [1, expected(1).length]]) {
