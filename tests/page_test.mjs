@@ -607,8 +607,6 @@ try {
     // pressed then do nothing; a module that cannot load is said.
     serve = 'slow';
     await page.goto(`${base}index.html`, { waitUntil: 'domcontentloaded' });
-    // The page's words come first (its catalog), then the module.
-    await page.waitForFunction(() => document.getElementById('status').textContent !== '');
     await page.keyboard.press('ArrowRight');
     let have = await seen(page);
     check(have.status.startsWith('Loading'), `while loading, the status says "${have.status}"`);
@@ -718,6 +716,17 @@ try {
         }
     }
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+
+    // Before its script runs (here: never), the page reads as a page, in
+    // English, and says what it needs.
+    const english = JSON.parse(await readFile(join(site, 'en.json'), 'utf8'));
+    const bare = await newPage('no script');
+    await bare.setJavaScriptEnabled(false);
+    await bare.goto(`${base}index.html`);
+    same(await bare.evaluate(() => [document.title, document.querySelector('h1').textContent,
+        document.getElementById('status').textContent, document.querySelector('noscript p').checkVisibility()]),
+    [english.title, english.heading, english.loading, true], 'the page with no script: its title, heading, status and notice');
+    await bare.close();
 
     // The page in one file, opened from file://, fetches nothing.
     const file = await newPage('file');

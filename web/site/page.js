@@ -98,7 +98,6 @@ function remember() {
 // entry (data-text, data-label), the title, and the language switch.
 function translate() {
     document.documentElement.lang = current();
-    document.title = t('title');
     for (const element of document.querySelectorAll('[data-text]'))
         element.replaceChildren(...nodes(element.dataset.text, { shape: shapeSpan() }));
     for (const element of document.querySelectorAll('[data-label]'))
