@@ -13,7 +13,7 @@
 import { readdir, readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
-import { extname, join, relative, resolve, sep } from 'node:path';
+import { dirname, extname, join, relative, resolve, sep } from 'node:path';
 import { argv, exit } from 'node:process';
 import { pathToFileURL } from 'node:url';
 
@@ -42,8 +42,8 @@ const S = rows[0].length;
 const message = 'Nedostatek pameti.';
 
 // The line of the source that a step must mark, by what it says.
-const lineOf = (pattern) => {
-    const n = source.findIndex((text) => pattern.test(text));
+const lineOf = (pattern, lines = source) => {
+    const n = lines.findIndex((text) => pattern.test(text));
     if (n < 0) throw new Error(`no line of the source matches ${pattern}`);
     return n + 1;
 };
@@ -137,10 +137,16 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/cs
 let sent = 0;
 let serve = 'plain'; // or 'slow' (the module waits) or 'broken' (no module)
 let release = () => {};
+// Under faulty/NAME/, the page built from the copy of the source with that
+// mistake: its module, line table and source, and the page's own files.
+const faulty = join(webDir, 'faulty');
 const server = createServer(async (request, response) => {
-    const path = resolve(site, '.' + decodeURIComponent(new URL(request.url, 'http://host').pathname));
+    const asked = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    const [, mistake, file] = /^\/faulty\/([a-z-]+)\/(.*)$/.exec(asked) ?? [];
+    const path = mistake === undefined ? resolve(site, '.' + asked)
+        : /^(matice\.wasm|lines\.json|main\.cpp)$/.test(file) ? join(faulty, mistake, file) : resolve(site, file);
     try {
-        if (path !== site && !path.startsWith(site + sep)) throw new Error('outside');
+        if (mistake === undefined && path !== site && !path.startsWith(site + sep)) throw new Error('outside');
         if (path.endsWith('.wasm') && serve === 'broken') throw new Error('broken');
         if (path.endsWith('.wasm') && serve === 'slow') await new Promise((done) => { release = done; });
         const body = await readFile(path);
@@ -602,6 +608,49 @@ try {
     same((await seen(preferring)).search, '?refuse=0&step=3', 'a browser preferring Czech: the address');
     await preferring.close();
     await czech.close();
+
+    // Each mistake of tests/page_faults.txt, built into the page: the page
+    // still loads and steps, names the mistake at the step and line that
+    // make it, and keeps every step before it; a run that a mistake ends
+    // (a trap, main's return) has nothing after it.
+    const mistakes = {
+        'read-after-release': { refuse: 0, at: /printf\("%d "/, words: 'the module stopped here', last: true },
+        'array-freed-first': { refuse: 0, at: /free\(matice\[i\]\)/,
+            words: 'free(0xdddddddd) was given a pointer read out of a block already given back' },
+        'leak-on-refusal': { refuse: 4, at: /return -1;/,
+            words: 'a leak): matice (request 1), matice[0] (request 2), matice[1] (request 3)', last: true },
+        'write-past-row': { refuse: 0, at: /matice\[i\]\[j\] = 10/,
+            words: 'matice[0][7] was written past the end of matice[0], row 0 (28 bytes)' },
+    };
+    const built = (await readFile(join(dirname(sourceFile), '..', 'tests', 'page_faults.txt'), 'utf8'))
+        .split('\n').filter((line) => /^[a-z]/.test(line)).map((line) => line.split(/\s/)[0]);
+    same(built.sort(), Object.keys(mistakes).sort(), 'the mistakes built, against those the test knows');
+    const mistaken = await newPage('a faulty page');
+    await mistaken.setViewport({ width: 1280, height: 900 });
+    for (const [mistake, { refuse, at, words, last }] of Object.entries(mistakes)) {
+        const copy = (await readFile(join(faulty, mistake, 'main.cpp'), 'utf8')).split('\n');
+        if (!check(copy.join('\n') !== source.join('\n'), `${mistake}: its edit changes nothing in ${sourceFile}`)) continue;
+        await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=999`);
+        await ready(mistaken);
+        const have = await seen(mistaken);
+        const named = have.history.findIndex((entry) => entry.includes(words));
+        const line = lineOf(at, copy);
+        if (!check(named >= 0, `${mistake}: no history entry says "${words}": ${JSON.stringify(have.history.slice(-3))}`)) continue;
+        check(have.history[named].startsWith(`line ${line}: `), `${mistake}: named at "${have.history[named]}", not at line ${line}`);
+        check(have.history.slice(0, named).every((entry) => !/was given|stopped|leak|past the end/.test(entry)),
+            `${mistake}: a mistake named before step ${named + 1}`);
+        check(named > 0 && (!last || named === have.history.length - 1),
+            `${mistake}: named at step ${named + 1} of ${have.history.length}`);
+        check(have.notice.includes(`goes wrong at step ${named + 1}, line ${line}`), `${mistake}: the notice "${have.notice}"`);
+        await mistaken.keyboard.press('Home');
+        same((await seen(mistaken)).position, `step 0 of ${have.history.length}`, `${mistake}: Home`);
+        await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=${named + 1}`);
+        await ready(mistaken);
+        const there = await seen(mistaken);
+        same(there.marked, [line], `${mistake}: the source line marked at its step`);
+        check(there.caption.includes(words), `${mistake}: the caption at its step "${there.caption}"`);
+    }
+    await mistaken.close();
 
     // While the module loads the page says so and its controls wait; keys
     // pressed then do nothing; a module that cannot load is said.

@@ -2,7 +2,8 @@
 // the first argument refused (counted from 1; 0 refuses none), and the page
 // told of everything it shows, through the module's "page" imports:
 //  - heap: each request once it has its answer and each release before the
-//    block is freed (the heap seam's events);
+//    block is freed, with the request that obtained the block (the heap
+//    seam's events);
 //  - tick: the start of each basic block of src/main.cpp, which the page's
 //    build compiles with -fsanitize-coverage=bb,trace-pc; at each, the page
 //    reads the source line from the call stack and compares memory with the
@@ -19,7 +20,7 @@
 #include <cstdio>
 
 extern "C" __attribute__((import_module("page"), import_name("heap"))) void
-pageHeap(int release, const void *block, std::size_t size, long printed);
+pageHeap(int release, const void *block, std::size_t size, long printed, long request);
 extern "C" __attribute__((import_module("page"), import_name("tick"))) void pageTick(long printed);
 extern "C" __attribute__((import_module("page"), import_name("returned"))) void
 pageReturned(int status);
@@ -38,7 +39,8 @@ namespace
 
 void report(const HeapEvent &event)
 {
-    pageHeap(event.kind == HeapEvent::Release, event.block, event.size, event.printed);
+    pageHeap(event.kind == HeapEvent::Release, event.block, event.size, event.printed,
+             event.request);
 }
 
 } // namespace

@@ -150,14 +150,26 @@ function describe(item) {
         return t('step.print', { text: literal(item.text), meaning: meaning(item.text),
             bytes: t('bytes', { n: item.printed - item.from }) });
     case 'release':
-        return t('step.release', values);
+        if (item.request > 0) return t('step.release', values);
+        if (item.request < 0) return t('step.release.null');
+        if (item.freedAt > 0) return t('step.release.twice', { ...values, role: role(item.owner), step: item.freedAt });
+        return t(item.fromFreed ? 'step.release.freed' : 'step.release.unknown', values);
+    case 'overrun':
+        return t('step.overrun', { name: named(item.request), index: Math.floor(item.at / 4), role: role(item.request),
+            bytes: t('bytes', { n: item.size }) });
+    case 'trap':
+        return t('step.trap', { message: item.message });
     case 'write': {
         const said = t(item.fd === 1 ? 'step.write.out' : 'step.write.err',
             { bytes: t('bytes', { n: item.to - item.from }), text: literal(item.text) });
         return item.line ? said : t('step.runner', { what: said });
     }
-    default:
-        return t('step.return', { status: item.status, shown: item.status & 255 });
+    default: {
+        const said = t('step.return', { status: item.status, shown: item.status & 255 });
+        if (item.held.length === 0) return said;
+        return t('step.return.leak', { said,
+            blocks: item.held.map((request) => t('leaked', { name: named(request), request })).join(', ') });
+    }
     }
 }
 const titled = (item) => (item.line ? t('step.line', { line: item.line, what: describe(item) }) : describe(item));
@@ -188,6 +200,7 @@ function showHistory() {
         const button = document.createElement('button');
         button.type = 'button';
         button.append(...czech(titled(item)));
+        if (faulty(item)) entry.classList.add('fault');
         button.addEventListener('click', () => go(i + 1));
         entry.append(button);
         return entry;
@@ -209,10 +222,16 @@ function showText() {
     $('stderr').textContent = visible(decoder.decode(result.err.slice(0, at.err)));
 }
 
+// A step that breaks a rule of C or ends the run where the program went wrong.
+const faulty = (item) => ['overrun', 'trap'].includes(item.kind) ||
+    (item.kind === 'release' && item.request === 0) || (item.kind === 'return' && item.held.length > 0);
+
 function showStatus() {
     const end = result.steps.findIndex((item) => item.kind === 'return');
+    const trap = result.steps.findIndex((item) => item.kind === 'trap');
     let said = end >= 0 && step > end ? describe(result.steps[end]) : t('status.running');
-    if (step === result.steps.length && result.code !== result.status)
+    if (trap >= 0 && step > trap) said = t('status.trapped', { line: result.steps[trap].line });
+    if (step === result.steps.length && result.code !== null && result.code !== result.status)
         said = t('status.fault', { said, code: result.code });
     $('status').textContent = said;
 }
@@ -282,6 +301,9 @@ async function start(refuse, at, asked = false) {
     }
     if (refuse > result.requests)
         notes.run.push(t('notice.unmade', { requests: t('requests', { n: result.requests }), refuse }));
+    const fault = result.steps.findIndex(faulty);
+    if (fault >= 0)
+        notes.run.push(t('notice.fault', { step: fault + 1, line: result.steps[fault].line }));
     if (at > result.steps.length)
         notes.step.push(t('notice.past', { step: at, steps: t('stepCount', { n: result.steps.length }) }));
     showNotice();

@@ -55,18 +55,35 @@ function lineAt(rows, address) {
     return rows[row][1];
 }
 
-// The innermost frame of the call stack that lies in src/main.cpp's code:
-// its line and its function's index in the module, or null.
-function whereNow(table) {
-    const limit = Error.stackTraceLimit;
-    Error.stackTraceLimit = 64;
-    const stack = new Error().stack;
-    Error.stackTraceLimit = limit;
+// The innermost frame of a call stack (now, or an error's) that lies in
+// src/main.cpp's code: its line and its function's index in the module, or
+// null.
+function whereNow(table, stack = null) {
+    if (stack === null) {
+        const limit = Error.stackTraceLimit;
+        Error.stackTraceLimit = 64;
+        stack = new Error().stack;
+        Error.stackTraceLimit = limit;
+    }
     for (const [, index, offset] of stack.matchAll(/wasm-function\[(\d+)\]:0x([0-9a-f]+)/g)) {
         const line = lineAt(table.rows, Number.parseInt(offset, 16) - table.codeStart);
         if (line > 0) return { line, function: Number(index) };
     }
     return null;
+}
+
+// What the heap wrapper (seam/heap_seam.cpp) puts past each block, and
+// into a block once it is freed.
+const GUARD_BYTES = 16;
+const GUARD = 0xfd;
+const FREED = 0xdd;
+
+// The first byte past a block's end, of its guard bytes, that is no longer
+// the guard's: its offset from the block's start, or -1.
+function overrun(memory, block, size) {
+    const guard = new Uint8Array(memory.buffer, block + size, GUARD_BYTES);
+    const at = guard.findIndex((byte) => byte !== GUARD);
+    return at < 0 ? -1 : size + at;
 }
 
 // The ints of each block in `live`, as memory holds them now.
@@ -80,8 +97,9 @@ function snapshot(memory, live) {
 // none). `table` is { rows, codeStart }. Returns the bytes written to
 // standard output and error (`out`, `err`), main's status and the module's
 // (`status`, `code`: 3 when the heap wrapper found a fault), the number of
-// requests, and the steps. Each step has `kind` (request,
-// refused, store, print, release, write, return), `line` (0 when no line of
+// requests, and the steps. Each step has `kind` (request, refused, store,
+// print, release, write, return; and for a fault, overrun and trap, after
+// which nothing follows), `line` (0 when no line of
 // src/main.cpp made it), `view` (the words of each block held after it),
 // `printed` (bytes given to standard output by then, in stdio's buffer or
 // written), `out` and `err` (bytes written to each file by then), and what
@@ -116,9 +134,16 @@ export async function run(module, refuse, table) {
         }
         push(step);
     };
+    const overrunSeen = new Set(); // blocks already said to be written past their end
     // What changed since the last call back, then the new moment.
     const observe = (printed, place) => {
         const now = snapshot(memory, live);
+        for (const [block, size] of live) {
+            const at = overrunSeen.has(block) ? -1 : overrun(memory, block, size);
+            if (at < 0) continue;
+            overrunSeen.add(block);
+            push({ kind: 'overrun', line: last.line, block, request: owner.get(block), size, at });
+        }
         for (const [block, words] of now) {
             const before = last.view.get(block);
             if (!before) continue;
@@ -141,13 +166,19 @@ export async function run(module, refuse, table) {
             observe(printed, place);
             ticks.push(place);
         },
-        heap: (isRelease, address, size, printed) => {
+        // A release names the request whose block it gives back: 0 for
+        // none (a pointer never obtained, read out of a freed block, or
+        // freed already, which `freedAt` then names), -1 for NULL.
+        heap: (isRelease, address, size, printed, given) => {
             const place = whereNow(table) ?? { line: 0, function: -1 };
             observe(printed, place);
             const block = address >>> 0;
             if (isRelease) {
+                const before = steps.findLastIndex((s) => s.kind === 'release' && s.block === block && s.request > 0);
                 live.delete(block);
-                push({ kind: 'release', line: place.line, block, request: owner.get(block) ?? 0 });
+                push({ kind: 'release', line: place.line, block, request: given, owner: owner.get(block) ?? 0,
+                    freedAt: given === 0 && before >= 0 ? before + 1 : 0,
+                    fromFreed: given === 0 && new Uint8Array(Uint32Array.of(block).buffer).every((b) => b === FREED) });
             } else {
                 requests += 1;
                 if (block !== 0) {
@@ -167,7 +198,9 @@ export async function run(module, refuse, table) {
             const end = ticks.at(-1);
             const from = ticks.findLast((t) => t.function === end?.function && t.line !== end.line);
             status = code | 0;
-            push({ kind: 'return', line: from?.line ?? end?.line ?? 0, status });
+            // What main still holds as it returns: a leak, each by its request.
+            const held = [...live.keys()].map((block) => owner.get(block)).sort((a, b) => a - b);
+            push({ kind: 'return', line: from?.line ?? end?.line ?? 0, status, held });
         },
     };
     // The system's writes, from stdio's buffers (or straight, for standard error).
@@ -193,7 +226,17 @@ export async function run(module, refuse, table) {
 
     const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.imports, page });
     memory = instance.exports.memory;
-    const code = wasi.start(instance) | 0;
+    // A trap (an access outside the module's memory, as a pointer read out
+    // of a freed block and followed makes) ends the run where it happened;
+    // every step before it is kept.
+    let code = null;
+    try {
+        code = wasi.start(instance) | 0;
+    } catch (error) {
+        if (!(error instanceof WebAssembly.RuntimeError)) throw error;
+        observe(last.printed, { line: 0, function: -1 });
+        push({ kind: 'trap', line: whereNow(table, error.stack ?? '')?.line ?? 0, message: error.message });
+    }
     const given = { out: out.data, err: err.data };
     for (const step of steps) {
         if (step.kind === 'print') step.text = decoder.decode(given.out.slice(step.from, step.printed));
