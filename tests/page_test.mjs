@@ -609,7 +609,8 @@ try {
     await preferring.close();
     await czech.close();
 
-    // Each mistake of tests/page_faults.txt, built into the page: the page
+    // Each mistake of tests/page_faults.txt, built into the page (at: the
+    // line that makes it, the nth that matches): the page
     // still loads and steps, names the mistake at the step and line that
     // make it, and keeps every step before it; a run that a mistake ends
     // (a trap, main's return) has nothing after it.
@@ -617,6 +618,8 @@ try {
         'read-after-release': { refuse: 0, at: /printf\("%d "/, words: 'the module stopped here', last: true },
         'array-freed-first': { refuse: 0, at: /free\(matice\[i\]\)/,
             words: 'free(0xdddddddd) was given a pointer read out of a block already given back' },
+        'array-freed-twice': { refuse: 0, at: /free\(static_cast<void \*>\(matice\)\);/, nth: 2,
+            words: 'of matice, the array of row pointers again: it was given back at step' },
         'leak-on-refusal': { refuse: 4, at: /return -1;/,
             words: 'a leak): matice (request 1), matice[0] (request 2), matice[1] (request 3)', last: true },
         'write-past-row': { refuse: 0, at: /matice\[i\]\[j\] = 10/,
@@ -627,14 +630,14 @@ try {
     same(built.sort(), Object.keys(mistakes).sort(), 'the mistakes built, against those the test knows');
     const mistaken = await newPage('a faulty page');
     await mistaken.setViewport({ width: 1280, height: 900 });
-    for (const [mistake, { refuse, at, words, last }] of Object.entries(mistakes)) {
+    for (const [mistake, { refuse, at, nth = 1, words, last }] of Object.entries(mistakes)) {
         const copy = (await readFile(join(faulty, mistake, 'main.cpp'), 'utf8')).split('\n');
         if (!check(copy.join('\n') !== source.join('\n'), `${mistake}: its edit changes nothing in ${sourceFile}`)) continue;
         await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=999`);
         await ready(mistaken);
         const have = await seen(mistaken);
         const named = have.history.findIndex((entry) => entry.includes(words));
-        const line = lineOf(at, copy);
+        const line = copy.map((text, i) => (at.test(text) ? i + 1 : 0)).filter(Boolean)[nth - 1];
         if (!check(named >= 0, `${mistake}: no history entry says "${words}": ${JSON.stringify(have.history.slice(-3))}`)) continue;
         check(have.history[named].startsWith(`line ${line}: `), `${mistake}: named at "${have.history[named]}", not at line ${line}`);
         check(have.history.slice(0, named).every((entry) => !/was given|stopped|leak|past the end/.test(entry)),
