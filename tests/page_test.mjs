@@ -76,9 +76,9 @@ function expected(refuse) {
             blocks: new Map([...state.blocks].map(([k, v]) => [k, { ...v, words: [...v.words] }])) });
     };
     const print = (text, line) => add([`printf put ${JSON.stringify(text)}`], line, (s) => { s.printed += text; });
-    const write = (line) => {
+    const write = (line, ...also) => {
         const text = state.printed.slice(state.written.length);
-        add([`sent ${text.length} byte${text.length === 1 ? '' : 's'} to standard output's file`], line,
+        add([`sent ${text.length} byte${text.length === 1 ? '' : 's'} to standard output's file`, ...also], line,
             (s) => { s.written = s.printed; });
     };
     const refused = refuse >= 1 && refuse <= R + 1;
@@ -108,8 +108,14 @@ function expected(refuse) {
                     (s) => { s.blocks.get(`matice[${i}]`).words = [...rows[i]]; });
             for (let i = 0; i < R; i++) {
                 print(rows[i].map((v) => `${v} `).join(''), lines.number);
-                print('\n', lines.newline);
-                if (i === 0) write(lines.newline); // wasi-libc: line-buffered until its first write
+                // wasi-libc: line-buffered until its first write, which
+                // sends the buffer and the line break together.
+                if (i === 0) {
+                    state.printed += '\n';
+                    write(lines.newline, 'and then the 1 byte that this printf put, which never waited');
+                } else {
+                    print('\n', lines.newline);
+                }
             }
         } else if (step.startsWith('give rows ')) {
             const held = [...state.blocks.keys()].filter((name) => name !== 'matice');

@@ -160,8 +160,10 @@ function describe(item) {
     case 'trap':
         return t('step.trap', { message: item.message });
     case 'write': {
-        const said = t(item.fd === 1 ? 'step.write.out' : 'step.write.err',
-            { bytes: t('bytes', { n: item.to - item.from }), text: literal(item.text) });
+        const bytes = t('bytes', { n: item.to - item.from });
+        const said = item.put > 0 ? t('step.write.put', { bytes, text: literal(item.text),
+            waited: t('bytes', { n: item.to - item.from - item.put }), put: t('bytes', { n: item.put }) })
+            : t(item.fd === 1 ? 'step.write.out' : 'step.write.err', { bytes, text: literal(item.text) });
         return item.line ? said : t('step.runner', { what: said });
     }
     default: {

@@ -212,14 +212,15 @@ export async function run(module, refuse, table) {
         if ((fd === 1 || fd === 2) && after > before) {
             const line = whereNow(table)?.line ?? 0;
             // A write from within printf (the buffer full, or a line ended
-            // while it is line-buffered) sends what that printf just put.
+            // while it is line-buffered): wasi-libc hands the system what
+            // waited in the buffer and what this printf put, in one write,
+            // so that the printf's bytes never wait.
+            let put = 0;
             if (fd === 1 && after > last.printed) {
-                const from = last.printed;
+                put = after - last.printed;
                 last.printed = after;
-                note({ kind: 'print', line, from });
-                steps.at(-1).out = before;
             }
-            push({ kind: 'write', line, fd, from: before, to: after });
+            push({ kind: 'write', line, fd, from: before, to: after, put });
         }
         return result;
     };
