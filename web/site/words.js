@@ -35,25 +35,32 @@ export function t(key, values = {}) {
     return text.replace(/\{(\w+)\}/g, (whole, name) => (name in values ? String(values[name]) : whole));
 }
 
+// A text in its parts: { text }, { mark, text } for a mark (code, strong,
+// cs), and { value } for a {name} left in it.
+export function parts(text) {
+    return text.split(/(<(?:code|strong|cs)>.*?<\/(?:code|strong|cs)>|\{\w+\})/).filter(Boolean).map((part) => {
+        const mark = /^<(code|strong|cs)>(.*)<\/\1>$/.exec(part);
+        if (mark) return { mark: mark[1], text: mark[2] };
+        const value = /^\{(\w+)\}$/.exec(part)?.[1];
+        return value ? { value } : { text: part };
+    });
+}
+
 // The entry `key` as nodes: text, and an element for each mark in it; a
 // value that is a node goes in as that node.
 export function nodes(key, values = {}) {
     const strings = {};
-    const parts = {};
+    const given = {};
     for (const [name, value] of Object.entries(values)) {
-        if (value instanceof Node) parts[name] = value;
+        if (value instanceof Node) given[name] = value;
         else strings[name] = value;
     }
-    const text = t(key, strings);
-    return text.split(/(<(?:code|strong|cs)>.*?<\/(?:code|strong|cs)>|\{\w+\})/).filter(Boolean).map((part) => {
-        const mark = /^<(code|strong|cs)>(.*)<\/\1>$/.exec(part);
-        if (mark) {
-            const element = document.createElement(mark[1] === 'cs' ? 'span' : mark[1]);
-            if (mark[1] === 'cs') element.lang = 'cs';
-            element.textContent = mark[2];
-            return element;
-        }
-        const name = /^\{(\w+)\}$/.exec(part)?.[1];
-        return name && parts[name] ? parts[name] : document.createTextNode(part);
+    return parts(t(key, strings)).map(({ mark, text, value }) => {
+        if (value) return given[value] ?? document.createTextNode(`{${value}}`);
+        if (!mark) return document.createTextNode(text);
+        const element = document.createElement(mark === 'cs' ? 'span' : mark);
+        if (mark === 'cs') element.lang = 'cs';
+        element.textContent = text;
+        return element;
     });
 }

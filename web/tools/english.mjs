@@ -6,6 +6,8 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
+import { parts } from '../site/words.js';
+
 const [site, out] = process.argv.slice(2);
 const catalog = JSON.parse(readFileSync(join(site, 'en.json'), 'utf8'));
 const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;')
@@ -16,12 +18,11 @@ const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').
 function html(key) {
     const text = catalog[key];
     if (typeof text !== 'string') throw new Error(`english.mjs: en.json has no text "${key}"`);
-    return text.split(/(<(?:code|strong|cs)>.*?<\/(?:code|strong|cs)>|\{shape\})/).map((part) => {
-        const mark = /^<(code|strong|cs)>(.*)<\/\1>$/.exec(part);
-        if (mark) return mark[1] === 'cs' ? `<span lang="cs">${escaped(mark[2])}</span>`
-            : `<${mark[1]}>${escaped(mark[2])}</${mark[1]}>`;
-        if (part === '{shape}') return `<span id="shape">${escaped(catalog['shape.loading'])}</span>`;
-        return escaped(part);
+    return parts(text).map(({ mark, text: part, value }) => {
+        if (value === 'shape') return `<span id="shape">${escaped(catalog['shape.loading'])}</span>`;
+        if (value) return `{${value}}`;
+        if (mark === 'cs') return `<span lang="cs">${escaped(part)}</span>`;
+        return mark ? `<${mark}>${escaped(part)}</${mark}>` : escaped(part);
     }).join('');
 }
 
