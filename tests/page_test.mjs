@@ -63,6 +63,28 @@ const lines = {
     returnZero: lineOf(/return 0;/),
 };
 
+// The functions of the source, each from its first line to its closing
+// brace, and the lines of the calls that main and the refusal make.
+const functions = source.flatMap((text, i) => {
+    const name = /^(?:void|int)[\s*]+(\w+)\(/.exec(text)?.[1];
+    return name ? [{ name, from: i + 1, to: source.findIndex((t, k) => k > i && t === '}') + 1 }] : [];
+});
+const calledFrom = { alookujPamet: lineOf(/= alookujPamet\(a, b\)/), napln: lineOf(/^\s*napln\(matice, a, b\)/),
+    vypis: lineOf(/^\s*vypis\(matice, a, b\)/), dealookujPamet: lineOf(/^\s*dealookujPamet\(matice, a\)/) };
+const refusalCall = lineOf(/dealookujPamet\(matice, i\)/);
+// What the page must say runs at a step at `line`: main's call of the
+// function that holds it, and in a refused run the refusal's call of
+// dealookujPamet; nothing once main has returned.
+function callsAt(line, refused) {
+    const name = functions.find((f) => line >= f.from && line <= f.to)?.name;
+    const chain = name === undefined ? [] : name === 'main' ? [['main', line]]
+        : name === 'dealookujPamet' && refused
+            ? [['main', calledFrom.alookujPamet], ['alookujPamet', refusalCall], [name, line]]
+            : [['main', calledFrom[name]], [name, line]];
+    return chain.length === 0 ? 'No function of src/main.cpp is running.'
+        : `Running: ${chain.map(([f, l]) => `${f}, line ${l}`).join(' \u2192 ')}`;
+}
+
 // What the run with request `refuse` refused (0: none) must show, step by
 // step: the words its history entry holds, the line it marks, and after it
 // what had been printed and written, which blocks are held or freed, and
@@ -73,6 +95,7 @@ function expected(refuse) {
     const add = (words, line, change = () => {}) => {
         change(state);
         steps.push({ words, line, printed: state.printed, written: state.written, status: state.status,
+            calls: callsAt(state.status === null ? line : 0, refuse >= 1 && refuse <= R + 1),
             blocks: new Map([...state.blocks].map(([k, v]) => [k, { ...v, words: [...v.words] }])) });
     };
     const print = (text, line) => add([`printf put ${JSON.stringify(text)}`], line, (s) => { s.printed += text; });
@@ -206,7 +229,7 @@ const seen = (page) => page.evaluate(() => {
         (li.getAttribute('aria-current') && getComputedStyle(li).fontWeight >= 600 ? [i + 1] : []));
     const current = [...document.querySelectorAll('#history [aria-current]')];
     return {
-        position: text('position'), status: text('status'), stdout: text('stdout'), buffer: text('buffer'),
+        position: text('position'), calls: text('calls'), status: text('status'), stdout: text('stdout'), buffer: text('buffer'),
         stderr: text('stderr'), caption: text('caption'), notice: text('notice'), marked,
         current: current.map((li) => li.textContent),
         // How each entry looks beside its words: done (ticked, upright) or to come (italic).
@@ -272,6 +295,7 @@ async function unfinished(page, what) {
 // One step as the reader must see it.
 function compare(have, want, step, total, addresses, what) {
     same(have.position, `step ${step} of ${total}`, `${what}: the position`);
+    same(have.calls, step === 0 ? callsAt(0) : want.calls, `${what}: the calls running`);
     if (step === 0) {
         same(have.marked, [], `${what}: the source line marked before the first step`);
         same(have.current, [], `${what}: the history entry marked before the first step`);

@@ -37,12 +37,12 @@ const catalogOf = (language) => (embedded ? embedded.catalogs[language] : fetche
 async function load() {
     if (embedded) {
         const bytes = Uint8Array.from(atob(embedded.module), (c) => c.charCodeAt(0));
-        return { bytes, rows: embedded.lines.rows, source: embedded.source };
+        return { bytes, lines: embedded.lines, source: embedded.source };
     }
     // Not compileStreaming: a plain file server may not say application/wasm.
     const [bytes, lines, source] = await Promise.all([
         fetched('matice.wasm', 'arrayBuffer'), fetched('lines.json', 'json'), fetched('main.cpp', 'text')]);
-    return { bytes, rows: lines.rows, source };
+    return { bytes, lines, source };
 }
 
 // Text from the address as it may be shown: no control or formatting
@@ -262,6 +262,15 @@ function showStep() {
         else line.removeAttribute('aria-current');
     });
     if (item?.line) reveal($('source'), $('source').children[item.line - 1]);
+    // The calls running, each function's name as code.
+    const calls = item?.calls ?? [];
+    const chain = document.createElement('span');
+    calls.forEach(({ name, line }, i) => {
+        const code = document.createElement('code');
+        code.textContent = name;
+        chain.append(...(i > 0 ? [' \u2192 '] : []), ...nodes('calls.item', { name: code, line }));
+    });
+    $('calls').replaceChildren(...(calls.length === 0 ? nodes('calls.none') : nodes('calls', { chain })));
     draw($('drawing'), result.steps, step);
     $('drawing-text').textContent = described(result.steps, step);
     const blocks = blocksAt(result.steps, step);
@@ -356,7 +365,8 @@ async function main() {
     translate();
     const loaded = await load();
     const module = await WebAssembly.compile(loaded.bytes);
-    program = { module, table: { rows: loaded.rows, codeStart: codeStart(loaded.bytes) }, source: loaded.source };
+    program = { module, source: loaded.source,
+        table: { rows: loaded.lines.rows, functions: loaded.lines.functions, codeStart: codeStart(loaded.bytes) } };
     showSource();
     await offer();
     const { refuse, step: at } = wanted(unknown);

@@ -56,8 +56,10 @@ function lineAt(rows, address) {
 }
 
 // The innermost frame of a call stack (now, or an error's) that lies in
-// src/main.cpp's code: its line and its function's index in the module, or
-// null.
+// src/main.cpp's code: its line and its function's index in the module,
+// with `calls`, the program's calls on the stack, outermost first (each
+// function's name, main's as the program names it, and the line it is at:
+// that of its call of the next); or null.
 function whereNow(table, stack = null) {
     if (stack === null) {
         const limit = Error.stackTraceLimit;
@@ -65,11 +67,17 @@ function whereNow(table, stack = null) {
         stack = new Error().stack;
         Error.stackTraceLimit = limit;
     }
+    let place = null;
+    const calls = [];
     for (const [, index, offset] of stack.matchAll(/wasm-function\[(\d+)\]:0x([0-9a-f]+)/g)) {
-        const line = lineAt(table.rows, Number.parseInt(offset, 16) - table.codeStart);
-        if (line > 0) return { line, function: Number(index) };
+        const address = Number.parseInt(offset, 16) - table.codeStart;
+        const line = lineAt(table.rows, address);
+        if (line <= 0) continue;
+        place ??= { line, function: Number(index) };
+        const found = table.functions.find(([from, to]) => address >= from && address < to);
+        if (found) calls.unshift({ name: found[2] === 'matice_main' ? 'main' : found[2], line });
     }
-    return null;
+    return place && { ...place, calls };
 }
 
 // What the heap wrapper (seam/heap_seam.cpp) puts past each block, and
@@ -94,7 +102,7 @@ function snapshot(memory, live) {
 }
 
 // Runs the module with request `refuse` refused (counted from 1; 0 refuses
-// none). `table` is { rows, codeStart }. Returns the bytes written to
+// none). `table` is { rows, functions, codeStart }. Returns the bytes written to
 // standard output and error (`out`, `err`), main's status and the module's
 // (`status`, `code`: 3 when the heap wrapper found a fault), the number of
 // requests, and the steps. Each step has `kind` (request, refused, store,
@@ -102,8 +110,9 @@ function snapshot(memory, live) {
 // which nothing follows), `line` (0 when no line of
 // src/main.cpp made it), `view` (the words of each block held after it),
 // `printed` (bytes given to standard output by then, in stdio's buffer or
-// written), `out` and `err` (bytes written to each file by then), and what
-// its kind needs.
+// written), `out` and `err` (bytes written to each file by then), `calls`
+// (the program's calls running then, outermost first), and what its kind
+// needs.
 export async function run(module, refuse, table) {
     // web/page_main.cpp: the request to refuse, then the program's own arguments.
     const wasi = makeWasi(['matice', String(refuse)]);
@@ -115,12 +124,12 @@ export async function run(module, refuse, table) {
     let requests = 0;
     let status = null;
     // The last moment the program called back: what changes after it, it did.
-    let last = { line: 0, function: -1, view: new Map(), printed: 0 };
+    let last = { line: 0, function: -1, calls: [], view: new Map(), printed: 0 };
+    const nowhere = { line: 0, function: -1, calls: [] };
     const ticks = []; // each tick's place, for main's return
 
     const push = (step) => {
-        steps.push({ ...step, view: snapshot(memory, live), printed: last.printed, out: out.length,
-            err: err.length });
+        steps.push({ ...step, view: snapshot(memory, live), printed: last.printed, out: out.length, err: err.length });
     };
     // A store or a print joins the step before it when that step is the
     // same line doing the same to the same block.
@@ -142,7 +151,7 @@ export async function run(module, refuse, table) {
             const at = overrunSeen.has(block) ? -1 : overrun(memory, block, size);
             if (at < 0) continue;
             overrunSeen.add(block);
-            push({ kind: 'overrun', line: last.line, block, request: owner.get(block), size, at });
+            push({ kind: 'overrun', line: last.line, calls: last.calls, block, request: owner.get(block), size, at });
         }
         for (const [block, words] of now) {
             const before = last.view.get(block);
@@ -150,19 +159,19 @@ export async function run(module, refuse, table) {
             const changed = [];
             words.forEach((word, i) => word !== before[i] && changed.push({ index: i, value: word }));
             if (changed.length)
-                note({ kind: 'store', line: last.line, block, request: owner.get(block), words: changed });
+                note({ kind: 'store', line: last.line, calls: last.calls, block, request: owner.get(block), words: changed });
         }
         if (printed > last.printed) {
             const from = last.printed;
             last.printed = printed;
-            note({ kind: 'print', line: last.line, from });
+            note({ kind: 'print', line: last.line, calls: last.calls, from });
         }
         last = { ...last, ...place, view: now };
     };
 
     const page = {
         tick: (printed) => {
-            const place = whereNow(table) ?? { line: 0, function: -1 };
+            const place = whereNow(table) ?? nowhere;
             observe(printed, place);
             ticks.push(place);
         },
@@ -170,13 +179,14 @@ export async function run(module, refuse, table) {
         // none (a pointer never obtained, read out of a freed block, or
         // freed already, which `freedAt` then names), -1 for NULL.
         heap: (isRelease, address, size, printed, given) => {
-            const place = whereNow(table) ?? { line: 0, function: -1 };
+            const place = whereNow(table) ?? nowhere;
             observe(printed, place);
             const block = address >>> 0;
             if (isRelease) {
                 const before = steps.findLastIndex((s) => s.kind === 'release' && s.block === block && s.request > 0);
                 live.delete(block);
-                push({ kind: 'release', line: place.line, block, request: given, owner: owner.get(block) ?? 0,
+                push({ kind: 'release', line: place.line, calls: place.calls, block, request: given,
+                    owner: owner.get(block) ?? 0,
                     freedAt: given === 0 && before >= 0 ? before + 1 : 0,
                     fromFreed: given === 0 && new Uint8Array(Uint32Array.of(block).buffer).every((b) => b === FREED) });
             } else {
@@ -185,7 +195,8 @@ export async function run(module, refuse, table) {
                     live.set(block, size >>> 0);
                     owner.set(block, requests);
                 }
-                push({ kind: block === 0 ? 'refused' : 'request', line: place.line, request: requests, block,
+                push({ kind: block === 0 ? 'refused' : 'request', line: place.line, calls: place.calls,
+                    request: requests, block,
                     size: size >>> 0 });
             }
             last.view = steps.at(-1).view;
@@ -194,13 +205,13 @@ export async function run(module, refuse, table) {
         // block, at its closing brace) after the block that stored the value:
         // the return statement's.
         returned: (code) => {
-            observe(last.printed, { line: 0, function: -1 });
+            observe(last.printed, nowhere);
             const end = ticks.at(-1);
             const from = ticks.findLast((t) => t.function === end?.function && t.line !== end.line);
             status = code | 0;
             // What main still holds as it returns: a leak, each by its request.
             const held = [...live.keys()].map((block) => owner.get(block)).sort((a, b) => a - b);
-            push({ kind: 'return', line: from?.line ?? end?.line ?? 0, status, held });
+            push({ kind: 'return', line: from?.line ?? end?.line ?? 0, calls: [], status, held });
         },
     };
     // The system's writes, from stdio's buffers (or straight, for standard error).
@@ -210,7 +221,7 @@ export async function run(module, refuse, table) {
         const result = write(fd, iovs, count, written);
         const after = fd === 2 ? err.length : out.length;
         if ((fd === 1 || fd === 2) && after > before) {
-            const line = whereNow(table)?.line ?? 0;
+            const { line, calls } = whereNow(table) ?? nowhere;
             // A write from within printf (the buffer full, or a line ended
             // while it is line-buffered): wasi-libc hands the system what
             // waited in the buffer and what this printf put, in one write,
@@ -220,7 +231,7 @@ export async function run(module, refuse, table) {
                 put = after - last.printed;
                 last.printed = after;
             }
-            push({ kind: 'write', line, fd, from: before, to: after, put });
+            push({ kind: 'write', line, calls, fd, from: before, to: after, put });
         }
         return result;
     };
@@ -235,8 +246,9 @@ export async function run(module, refuse, table) {
         code = wasi.start(instance) | 0;
     } catch (error) {
         if (!(error instanceof WebAssembly.RuntimeError)) throw error;
-        observe(last.printed, { line: 0, function: -1 });
-        push({ kind: 'trap', line: whereNow(table, error.stack ?? '')?.line ?? 0, message: error.message });
+        observe(last.printed, nowhere);
+        const { line, calls } = whereNow(table, error.stack ?? '') ?? nowhere;
+        push({ kind: 'trap', line, calls, message: error.message });
     }
     const given = { out: out.data, err: err.data };
     for (const step of steps) {

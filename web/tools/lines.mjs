@@ -1,6 +1,7 @@
 // Usage: node lines.mjs DWARFDUMP MODULE SOURCE OUT
-// Writes OUT, the line table of SOURCE in the WebAssembly MODULE, as JSON:
-// { "rows": [[address, line], ...] } sorted by address, an address being an
+// Writes OUT, the line table of SOURCE in the WebAssembly MODULE, and its
+// functions, as JSON: { "rows": [[address, line], ...], "functions":
+// [[from, to, name], ...] }, each sorted by address, an address being an
 // offset into the module's code section (as DWARF counts for WebAssembly)
 // and each row holding until the next. Line 0 is code of SOURCE that the
 // compiler gave no line; -1 is code of another file, or past a sequence's end.
@@ -31,4 +32,16 @@ if (!rows.some(([, line]) => line > 0)) {
     process.exit(1);
 }
 rows.sort((a, b) => a[0] - b[0]);
-writeFileSync(out, JSON.stringify({ rows }) + '\n');
+
+// Each function of SOURCE: its code's offsets, from and to, and its name.
+const info = execFileSync(dwarfdump, ['--debug-info', module], { encoding: 'utf8', maxBuffer: 1 << 28 });
+const functions = [];
+for (const entry of info.split(/^0x[0-9a-f]+:\s+DW_TAG_subprogram$/m).slice(1)) {
+    const record = entry.split(/\n\s*\n/)[0];
+    const field = (name) => new RegExp(`${name}\\t\\((.*)\\)`).exec(record)?.[1];
+    const [low, high, name, file] = ['DW_AT_low_pc', 'DW_AT_high_pc', 'DW_AT_name', 'DW_AT_decl_file'].map(field);
+    if (low && high && name && file && resolve(JSON.parse(file)) === resolve(source))
+        functions.push([Number.parseInt(low, 16), Number.parseInt(high, 16), JSON.parse(name)]);
+}
+functions.sort((a, b) => a[0] - b[0]);
+writeFileSync(out, JSON.stringify({ rows, functions }) + '\n');
