@@ -8,6 +8,12 @@
 //    build compiles with -fsanitize-coverage=bb,trace-pc; at each, the page
 //    reads the source line from the call stack and compares memory with the
 //    tick before, which is how it sees a store;
+//  - access: each load and store of src/main.cpp, before it is made, with
+//    its address and size (-fsanitize-coverage=trace-loads,trace-stores),
+//    which is how the page sees each line run and an access outside a block;
+//  - enter: the start of each function of src/main.cpp, once its frame is
+//    made (-finstrument-function-entry-bare), when the module's exported
+//    __stack_pointer is that frame's base, from which DWARF places its locals;
 //  - returned: main's own status, before anything the seam found is said.
 // heap and tick come with how far standard output had been written by then
 // (ftell counts what is still in stdio's buffer; nothing is flushed). When the seam
@@ -17,6 +23,7 @@
 #include "matice.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 extern "C" __attribute__((import_module("page"), import_name("heap"))) void
@@ -24,6 +31,9 @@ pageHeap(int release, const void *block, std::size_t size, long printed, long re
 extern "C" __attribute__((import_module("page"), import_name("tick"))) void pageTick(long printed);
 extern "C" __attribute__((import_module("page"), import_name("returned"))) void
 pageReturned(int status);
+extern "C" __attribute__((import_module("page"), import_name("access"))) void
+pageAccess(int store, const void *at, int size, long printed);
+extern "C" __attribute__((import_module("page"), import_name("enter"))) void pageEnter();
 
 // The name is the compiler's, reserved or not.
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
@@ -32,6 +42,27 @@ extern "C" void __sanitizer_cov_trace_pc()
 {
     pageTick(std::ftell(stdout));
 }
+extern "C" void __cyg_profile_func_enter_bare();
+extern "C" void __cyg_profile_func_enter_bare()
+{
+    pageEnter();
+}
+#define PAGE_ACCESS(kind, store, size, type)                                                       \
+    extern "C" void __sanitizer_cov_##kind##size(type *at);                                        \
+    extern "C" void __sanitizer_cov_##kind##size(type *at)                                         \
+    {                                                                                              \
+        pageAccess(store, at, size, std::ftell(stdout));                                           \
+    }
+PAGE_ACCESS(load, 0, 1, std::uint8_t)
+PAGE_ACCESS(load, 0, 2, std::uint16_t)
+PAGE_ACCESS(load, 0, 4, std::uint32_t)
+PAGE_ACCESS(load, 0, 8, std::uint64_t)
+PAGE_ACCESS(load, 0, 16, __int128)
+PAGE_ACCESS(store, 1, 1, std::uint8_t)
+PAGE_ACCESS(store, 1, 2, std::uint16_t)
+PAGE_ACCESS(store, 1, 4, std::uint32_t)
+PAGE_ACCESS(store, 1, 8, std::uint64_t)
+PAGE_ACCESS(store, 1, 16, __int128)
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace

@@ -1,6 +1,7 @@
 // The page: runs the program with the request named in the address refused
 // (?refuse=N, 0 or none for no refusal) and shows it after the step named
-// there (&step=K, 0 before the first). Changing either updates the address,
+// there (&step=K, 0 before the first), by event or, with &by=line, a step
+// for every line that ran. Changing any of them updates the address,
 // so that a link opens the same case. The one-file page (web/tools/bundle.mjs)
 // carries the module, its line table and its source in #embedded; the
 // served one fetches them, and so with the page's words in each language
@@ -77,7 +78,9 @@ function wanted(unknownLanguage) {
     if (unknownLanguage !== null) notes.step.push(unusable('lang', unknownLanguage, t('why.lang')));
     const refuse = number('refuse', notes.run) ?? 0;
     const at = number('step', notes.step);
-    return { refuse, step: at ?? 0 };
+    const by = query.get('by');
+    if (by !== null && by !== 'line' && by !== 'event') notes.step.push(unusable('by', by, t('why.by')));
+    return { refuse, step: at ?? 0, byLine: by === 'line' };
 }
 
 function showNotice() {
@@ -87,7 +90,7 @@ function showNotice() {
 // The address says what is shown: the run's refusal, not the menu's, which
 // may be a run not yet ready.
 function remember() {
-    const at = { refuse: String(result.refuse), step: String(step) };
+    const at = { refuse: String(result.refuse), step: String(step), ...($('by-line').checked ? { by: 'line' } : {}) };
     const query = new URLSearchParams(languageNamed ? { lang: current(), ...at } : at);
     history.replaceState(null, '', `${location.pathname}?${query}`);
     for (const link of $('languages').querySelectorAll('a'))
@@ -152,13 +155,30 @@ function describe(item) {
     case 'release':
         if (item.request > 0) return t('step.release', values);
         if (item.request < 0) return t('step.release.null');
-        if (item.freedAt > 0) return t('step.release.twice', { ...values, role: role(item.owner), step: item.freedAt });
+        if (item.freedAt > 0)
+            return t('step.release.twice', { ...values, role: role(item.owner), step: numbered(item.freedAt) });
         return t(item.fromFreed ? 'step.release.freed' : 'step.release.unknown', values);
     case 'overrun':
         return t('step.overrun', { name: named(item.request), index: Math.floor(item.at / 4), role: role(item.request),
             bytes: t('bytes', { n: item.size }) });
     case 'trap':
         return t('step.trap', { message: item.message });
+    case 'call':
+        return t('step.call', { caller: item.calls.at(-2).name, name: item.name,
+            values: item.stack.at(-1).variables.map(valued).join(', ') });
+    case 'leave':
+        return t('step.leave', { name: item.name, caller: item.to.name, line: item.to.line });
+    case 'line':
+        return t('step.ran');
+    case 'outside':
+        return t(item.store ? 'step.outside.store' : 'step.outside.load', { name: named(item.request),
+            index: Math.floor(item.at / 4), role: role(item.request), bytes: t('bytes', { n: item.size }) });
+    case 'stale':
+        return t(item.store ? 'step.stale.store' : 'step.stale.load', { name: named(item.request),
+            index: Math.floor(item.at / 4), role: role(item.request), step: numbered(item.freedAt) });
+    case 'wild':
+        return t(item.fromFreed ? 'step.wild.freed' : 'step.wild', { address: hex(item.address),
+            what: t(item.store ? 'wild.store' : 'wild.load') });
     case 'write': {
         const bytes = t('bytes', { n: item.to - item.from });
         const said = item.put > 0 ? t('step.write.put', { bytes, text: literal(item.text),
@@ -173,6 +193,18 @@ function describe(item) {
             blocks: item.held.map((request) => t('leaked', { name: named(request), request })).join(', ') });
     }
     }
+}
+// A step by line, as numbered in the steps shown.
+const numbered = (at) => ($('by-line').checked ? at : result.lines[at - 1].event);
+
+// A variable of a frame and its value: ? while unset, a pointer by its
+// address and what it points at.
+function valued({ name, value, pointer }) {
+    if (value === null) return `${name} = ?`;
+    if (!pointer) return `${name} = ${value}`;
+    if (value === 0) return `${name} = nullptr`;
+    const block = result.steps[0] && blocksAt(result.lines, result.lines.length).find((b) => b.block === value);
+    return block ? t('pointer', { name, address: hex(value), block: named(block.request) }) : `${name} = ${hex(value)}`;
 }
 const titled = (item) => (item.line ? t('step.line', { line: item.line, what: describe(item) }) : describe(item));
 
@@ -225,7 +257,7 @@ function showText() {
 }
 
 // A step that breaks a rule of C or ends the run where the program went wrong.
-const faulty = (item) => ['overrun', 'trap'].includes(item.kind) ||
+const faulty = (item) => ['overrun', 'outside', 'stale', 'wild', 'trap'].includes(item.kind) ||
     (item.kind === 'release' && item.request === 0) || (item.kind === 'return' && item.held.length > 0);
 
 function showStatus() {
@@ -262,15 +294,22 @@ function showStep() {
         else line.removeAttribute('aria-current');
     });
     if (item?.line) reveal($('source'), $('source').children[item.line - 1]);
-    // The calls running, each function's name as code.
-    const calls = item?.calls ?? [];
-    const chain = document.createElement('span');
-    calls.forEach(({ name, line }, i) => {
+    // The calls running, outermost first, each function's name as code
+    // and each with its variables.
+    const frames = item?.stack ?? [];
+    $('calls').replaceChildren(...nodes(frames.length === 0 ? 'calls.none' : 'calls'));
+    $('stack').replaceChildren(...frames.map(({ name, line, variables }) => {
+        const frame = document.createElement('li');
         const code = document.createElement('code');
         code.textContent = name;
-        chain.append(...(i > 0 ? [' \u2192 '] : []), ...nodes('calls.item', { name: code, line }));
-    });
-    $('calls').replaceChildren(...(calls.length === 0 ? nodes('calls.none') : nodes('calls', { chain })));
+        frame.append(...nodes('calls.item', { name: code, line }));
+        if (variables.length > 0) {
+            const values = document.createElement('code');
+            values.textContent = variables.map(valued).join(', ');
+            frame.append(': ', values);
+        }
+        return frame;
+    }));
     draw($('drawing'), result.steps, step);
     $('drawing-text').textContent = described(result.steps, step);
     const blocks = blocksAt(result.steps, step);
@@ -305,7 +344,8 @@ async function start(refuse, at, asked = false) {
     document.body.dataset.state = 'running';
     const ran = await run(program.module, refuse, program.table);
     if (mine !== latest) return;
-    result = { ...ran, refuse };
+    result = { ...ran, events: ran.steps, refuse };
+    chooseSteps();
     if (!asked) {
         notes.run = [];
         notes.step = [];
@@ -324,11 +364,16 @@ async function start(refuse, at, asked = false) {
     document.body.dataset.state = 'ready';
 }
 
+// The steps shown: by event, or by line.
+function chooseSteps() {
+    result.steps = $('by-line').checked ? result.lines : result.events;
+}
+
 // Offers "none", every request of an unrefused run, and one past the last.
 async function offer() {
     const plain = await run(program.module, 0, program.table);
     const select = $('refuse');
-    const requests = plain.steps.filter((item) => item.kind === 'request');
+    const requests = plain.lines.filter((item) => item.kind === 'request');
     const rows = requests.length - 1;
     const columns = (requests[1]?.size ?? 0) / 4;
     shape = t('shape', { rows, columns, pointers: t('rowPointers', { n: rows }), ints: t('ints', { n: columns }) });
@@ -369,7 +414,8 @@ async function main() {
         table: { rows: loaded.lines.rows, functions: loaded.lines.functions, codeStart: codeStart(loaded.bytes) } };
     showSource();
     await offer();
-    const { refuse, step: at } = wanted(unknown);
+    const { refuse, step: at, byLine } = wanted(unknown);
+    $('by-line').checked = byLine;
     const select = $('refuse');
     if (![...select.options].some((option) => Number(option.value) === refuse)) {
         const option = document.createElement('option');
@@ -384,6 +430,14 @@ async function main() {
     $('forward').addEventListener('click', () => go(step + 1));
     $('last').addEventListener('click', () => go(result.steps.length));
     $('visible').addEventListener('change', () => result && showText());
+    // The same moment, in the other steps: a step by event is its last line's.
+    $('by-line').addEventListener('change', () => {
+        if (!result) return;
+        const moment = step === 0 ? 0 : $('by-line').checked ? result.events[step - 1].at : result.lines[step - 1].event;
+        chooseSteps();
+        showHistory();
+        go(moment);
+    });
     // The page's keys, where no focused control owns them: a box that
     // scrolls keeps its keys, the menu all but the left and right arrows,
     // and a key with a modifier is the browser's.

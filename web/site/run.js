@@ -58,8 +58,9 @@ function lineAt(rows, address) {
 // The innermost frame of a call stack (now, or an error's) that lies in
 // src/main.cpp's code: its line and its function's index in the module,
 // with `calls`, the program's calls on the stack, outermost first (each
-// function's name, main's as the program names it, and the line it is at:
-// that of its call of the next); or null.
+// function's name, main's as the program names it, the line it is at: that
+// of its call of the next, and the code offset and function of lines.mjs
+// it is at); or null.
 function whereNow(table, stack = null) {
     if (stack === null) {
         const limit = Error.stackTraceLimit;
@@ -75,9 +76,17 @@ function whereNow(table, stack = null) {
         if (line <= 0) continue;
         place ??= { line, function: Number(index) };
         const found = table.functions.find(([from, to]) => address >= from && address < to);
-        if (found) calls.unshift({ name: found[2] === 'matice_main' ? 'main' : found[2], line });
+        if (found) calls.unshift({ name: found[2] === 'matice_main' ? 'main' : found[2], line, address, found });
     }
     return place && { ...place, calls };
+}
+
+// A function's last line, its closing brace, where it returns: the
+// greatest of its code's lines.
+function lastLine(rows, [from, to]) {
+    let end = 0;
+    for (const [address, line] of rows) if (address >= from && address < to) end = Math.max(end, line);
+    return end;
 }
 
 // What the heap wrapper (seam/heap_seam.cpp) puts past each block, and
@@ -101,18 +110,40 @@ function snapshot(memory, live) {
     return view;
 }
 
+// The frames of the program's calls, outermost first, as `calls` of
+// whereNow places them: each function's name and line, and its parameters
+// and locals whose scope holds the code it is at and whose declaration it
+// has reached, each with its name, type and value (null while the frame has
+// stored nothing there: not yet set; a pointer as an unsigned address).
+function stackOf(memory, frames, calls) {
+    const words = new DataView(memory.buffer);
+    return calls.map((call, depth) => {
+        const frame = frames[depth];
+        const variables = frame ? call.found[3].filter(([, , , from, to, line]) =>
+            call.address >= from && call.address < to && call.line >= line) : [];
+        return { name: call.name, line: call.line, variables: variables.map(([name, type, offset]) => {
+            const at = frame.base + offset;
+            const pointer = type.endsWith('*');
+            const value = !frame.set.has(offset) ? null
+                : pointer ? words.getUint32(at, true) : words.getInt32(at, true);
+            return { name, type, value, pointer };
+        }) };
+    });
+}
+
 // Runs the module with request `refuse` refused (counted from 1; 0 refuses
 // none). `table` is { rows, functions, codeStart }. Returns the bytes written to
 // standard output and error (`out`, `err`), main's status and the module's
 // (`status`, `code`: 3 when the heap wrapper found a fault), the number of
 // requests, and the steps. Each step has `kind` (request, refused, store,
-// print, release, write, return; and for a fault, overrun and trap, after
-// which nothing follows), `line` (0 when no line of
-// src/main.cpp made it), `view` (the words of each block held after it),
-// `printed` (bytes given to standard output by then, in stdio's buffer or
-// written), `out` and `err` (bytes written to each file by then), `calls`
-// (the program's calls running then, outermost first), and what its kind
-// needs.
+// print, release, write, call, leave, return, and line for a line that did
+// none of these; for a fault, overrun, outside and stale, and trap, after
+// which nothing follows), `line` (0 when no line of src/main.cpp made it),
+// `view` (the words of each block held after it), `printed` (bytes given to
+// standard output by then, in stdio's buffer or written), `out` and `err`
+// (bytes written to each file by then), `calls` (the program's calls
+// running then, outermost first), `stack` (their frames, as stackOf gives
+// them), and what its kind needs.
 export async function run(module, refuse, table) {
     // web/page_main.cpp: the request to refuse, then the program's own arguments.
     const wasi = makeWasi(['matice', String(refuse)]);
@@ -120,25 +151,40 @@ export async function run(module, refuse, table) {
     const steps = [];
     const live = new Map(); // block address -> size in bytes
     const owner = new Map(); // block address -> the request that obtained it
+    const freed = new Map(); // block address -> { size, step }: given back, by the step that did
+    const frames = []; // the program's frames, outermost first: { base, set (offsets stored), line }
     let memory = null;
+    let stackPointer = null;
     let requests = 0;
     let status = null;
     // The last moment the program called back: what changes after it, it did.
     let last = { line: 0, function: -1, calls: [], view: new Map(), printed: 0 };
     const nowhere = { line: 0, function: -1, calls: [] };
     const ticks = []; // each tick's place, for main's return
+    // The line running (its depth in the calls and its line) and how many
+    // steps there were when it began: one that ends with none has a step of
+    // its own.
+    let running = null;
+    // A call's step waits for the values of its parameters, which the
+    // called function stores once it has begun.
+    let calling = null;
 
     const push = (step) => {
-        steps.push({ ...step, view: snapshot(memory, live), printed: last.printed, out: out.length, err: err.length });
+        const stack = step.stack ?? stackOf(memory, frames, step.calls ?? []);
+        steps.push({ ...step, stack, view: snapshot(memory, live), printed: last.printed, out: out.length,
+            err: err.length });
+        return steps.at(-1);
     };
     // A store or a print joins the step before it when that step is the
     // same line doing the same to the same block.
     const note = (step) => {
         const previous = steps.at(-1);
-        if (previous && previous.kind === step.kind && previous.line === step.line && previous.block === step.block) {
+        if (previous && previous.kind === step.kind && previous.line === step.line && previous.block === step.block &&
+            running?.start < steps.length) {
             if (step.kind === 'store') previous.words.push(...step.words);
             previous.view = snapshot(memory, live);
             previous.printed = last.printed;
+            previous.stack = stackOf(memory, frames, step.calls);
             return;
         }
         push(step);
@@ -168,22 +214,120 @@ export async function run(module, refuse, table) {
         }
         last = { ...last, ...place, view: now };
     };
+    // The frames as the stack now stands: a frame no longer on it has
+    // returned to its caller, which is a step, at the line it returned from.
+    const returned = (depth) => {
+        while (frames.length > Math.max(depth, 1)) {
+            const frame = frames.pop();
+            // Each caller at the line of its call, which it has not left yet.
+            const calls = last.calls.slice(0, frames.length).map((call, i) => ({ ...call, line: frames[i].line }));
+            push({ kind: 'leave', line: frame.end, calls, name: frame.name, to: calls.at(-1) });
+        }
+    };
+    // The line at `place` begins unless it is running; the line that ends
+    // with no step of its own gets one.
+    const lineAt = (place) => {
+        if (!place.line) return;
+        const depth = place.calls.length;
+        if (running && running.line === place.line && running.depth === depth) return;
+        if (running && running.start === steps.length)
+            push({ kind: 'line', line: running.line, calls: running.calls });
+        // A function's first line is its prologue (its opening brace, where
+        // it stores its parameters): its call's step, or main's start.
+        const frame = frames[depth - 1];
+        running = { line: place.line, depth, calls: place.calls, start: frame?.begun === false ? -1 : steps.length };
+        if (frame) {
+            frame.line = place.line;
+            frame.begun = true;
+        }
+    };
+    // What each call back does first: what changed, the frames, the line.
+    const arrive = (printed, place) => {
+        observe(printed, place);
+        if (calling && !calling.waits()) calling = null;
+        if (place.calls.length > 0) returned(place.calls.length);
+        lineAt(place);
+    };
 
+    // What the heap wrapper keeps past a block, or a block given back,
+    // that holds `address`: the block, or undefined.
+    const holding = (blocks, address, extra) => {
+        for (const [block, value] of blocks) {
+            const size = typeof value === 'number' ? value : value.size;
+            if (address >= block && address < block + size + extra) return block;
+        }
+        return undefined;
+    };
     const page = {
         tick: (printed) => {
             const place = whereNow(table) ?? nowhere;
-            observe(printed, place);
+            arrive(printed, place);
             ticks.push(place);
+        },
+        // A function of src/main.cpp begins: its frame's base is the stack
+        // pointer now. Its call is a step at its caller's line once the
+        // parameters are stored.
+        enter: () => {
+            const place = whereNow(table) ?? nowhere;
+            const depth = place.calls.length;
+            observe(last.printed, place);
+            returned(depth - 1);
+            const callee = place.calls.at(-1);
+            frames.length = depth - 1;
+            frames.push({ base: stackPointer.value >>> 0, set: new Set(), line: callee.line, name: callee.name,
+                begun: false, end: lastLine(table.rows, callee.found) });
+            if (depth < 2) return;
+            const parameters = callee.found[3].filter((variable) => variable[6]);
+            const caller = place.calls[depth - 2];
+            running = { line: caller.line, depth: depth - 1, calls: place.calls.slice(0, -1), start: steps.length };
+            const step = push({ kind: 'call', line: caller.line, calls: place.calls, name: callee.name });
+            const frame = frames.at(-1);
+            // The step's stack is that once every parameter is stored.
+            calling = { waits: () => {
+                step.stack = stackOf(memory, frames, place.calls);
+                return parameters.some(([, , offset]) => !frame.set.has(offset));
+            } };
+            calling.waits();
+        },
+        // A load or a store of src/main.cpp, before it is made: one of a
+        // frame's variables is set by its first store; one outside every
+        // block held but past the end of one, or in a block given back, is a
+        // fault, as is one outside the module's memory (which traps).
+        access: (isStore, address, size, printed) => {
+            const place = whereNow(table) ?? nowhere;
+            arrive(printed, place);
+            const at = address >>> 0;
+            const frame = frames.at(-1);
+            if (isStore && frame && at >= frame.base) frame.set.add(at - frame.base);
+            if (holding(live, at, 0) !== undefined) return;
+            const what = { line: place.line, calls: place.calls, store: isStore === 1, address: at, size };
+            const past = holding(live, at, GUARD_BYTES);
+            if (past !== undefined) {
+                if (isStore) overrunSeen.add(past);
+                push({ kind: 'outside', ...what, block: past, request: owner.get(past), size: live.get(past),
+                    at: at - past });
+                return;
+            }
+            const gone = holding(freed, at, 0);
+            if (gone !== undefined) {
+                push({ kind: 'stale', ...what, block: gone, request: owner.get(gone), at: at - gone,
+                    freedAt: freed.get(gone).step });
+                return;
+            }
+            if (at + size > memory.buffer.byteLength)
+                push({ kind: 'wild', ...what,
+                    fromFreed: new Uint8Array(Uint32Array.of(at).buffer).slice(1).every((b) => b === FREED) });
         },
         // A release names the request whose block it gives back: 0 for
         // none (a pointer never obtained, read out of a freed block, or
         // freed already, which `freedAt` then names), -1 for NULL.
         heap: (isRelease, address, size, printed, given) => {
             const place = whereNow(table) ?? nowhere;
-            observe(printed, place);
+            arrive(printed, place);
             const block = address >>> 0;
             if (isRelease) {
                 const before = steps.findLastIndex((s) => s.kind === 'release' && s.block === block && s.request > 0);
+                if (given > 0) freed.set(block, { size: live.get(block), step: steps.length + 1 });
                 live.delete(block);
                 push({ kind: 'release', line: place.line, calls: place.calls, block, request: given,
                     owner: owner.get(block) ?? 0,
@@ -194,6 +338,7 @@ export async function run(module, refuse, table) {
                 if (block !== 0) {
                     live.set(block, size >>> 0);
                     owner.set(block, requests);
+                    freed.delete(block);
                 }
                 push({ kind: block === 0 ? 'refused' : 'request', line: place.line, calls: place.calls,
                     request: requests, block,
@@ -206,11 +351,16 @@ export async function run(module, refuse, table) {
         // the return statement's.
         returned: (code) => {
             observe(last.printed, nowhere);
+            returned(1);
+            if (running && running.start === steps.length && running.depth > 1)
+                push({ kind: 'line', line: running.line, calls: running.calls });
             const end = ticks.at(-1);
             const from = ticks.findLast((t) => t.function === end?.function && t.line !== end.line);
             status = code | 0;
             // What main still holds as it returns: a leak, each by its request.
             const held = [...live.keys()].map((block) => owner.get(block)).sort((a, b) => a - b);
+            frames.length = 0;
+            running = null;
             push({ kind: 'return', line: from?.line ?? end?.line ?? 0, calls: [], status, held });
         },
     };
@@ -221,7 +371,11 @@ export async function run(module, refuse, table) {
         const result = write(fd, iovs, count, written);
         const after = fd === 2 ? err.length : out.length;
         if ((fd === 1 || fd === 2) && after > before) {
-            const { line, calls } = whereNow(table) ?? nowhere;
+            const place = whereNow(table) ?? nowhere;
+            if (place.calls.length > 0) {
+                returned(place.calls.length);
+                lineAt(place);
+            }
             // A write from within printf (the buffer full, or a line ended
             // while it is line-buffered): wasi-libc hands the system what
             // waited in the buffer and what this printf put, in one write,
@@ -231,13 +385,14 @@ export async function run(module, refuse, table) {
                 put = after - last.printed;
                 last.printed = after;
             }
-            push({ kind: 'write', line, calls, fd, from: before, to: after, put });
+            push({ kind: 'write', line: place.line, calls: place.calls, fd, from: before, to: after, put });
         }
         return result;
     };
 
     const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.imports, page });
     memory = instance.exports.memory;
+    stackPointer = instance.exports.__stack_pointer;
     // A trap (an access outside the module's memory, as a pointer read out
     // of a freed block and followed makes) ends the run where it happened;
     // every step before it is kept.
@@ -251,9 +406,38 @@ export async function run(module, refuse, table) {
         push({ kind: 'trap', line, calls, message: error.message });
     }
     const given = { out: out.data, err: err.data };
-    for (const step of steps) {
+    const events = byEvent(steps);
+    for (const step of [...steps, ...events]) {
         if (step.kind === 'print') step.text = decoder.decode(given.out.slice(step.from, step.printed));
         if (step.kind === 'write') step.text = decoder.decode(given[step.fd === 2 ? 'err' : 'out'].slice(step.from, step.to));
     }
-    return { ...given, status, code, requests, steps };
+    return { ...given, status, code, requests, lines: steps, steps: events };
 }
+
+// The steps by event, from those by line: no line step, and the stores or
+// prints of one line into one block, with only line steps between them, as
+// one. Each has `at`, the number of steps by line up to its last; each step
+// by line gets `event`, the number of steps by event up to it.
+function byEvent(lines) {
+    const events = [];
+    let joinable = false; // whether the last event may take the next
+    lines.forEach((step, i) => {
+        if (step.kind === 'line') {
+            step.event = events.length;
+            return;
+        }
+        const previous = events.at(-1);
+        if (joinable && (step.kind === 'store' || step.kind === 'print') && previous.kind === step.kind &&
+            previous.line === step.line && previous.block === step.block && sameCalls(previous.calls, step.calls)) {
+            Object.assign(previous, { ...step, words: step.kind === 'store' ? [...previous.words, ...step.words] : undefined,
+                from: previous.from, at: i + 1 });
+        } else {
+            events.push({ ...step, at: i + 1 });
+        }
+        joinable = step.kind === 'store' || step.kind === 'print';
+        step.event = events.length;
+    });
+    return events;
+}
+
+const sameCalls = (a, b) => a.length === b.length && a.every((call, i) => call.name === b[i].name);
