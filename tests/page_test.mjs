@@ -72,32 +72,49 @@ const functions = source.flatMap((text, i) => {
 const calledFrom = { alookujPamet: lineOf(/= alookujPamet\(a, b\)/), napln: lineOf(/^\s*napln\(matice, a, b\)/),
     vypis: lineOf(/^\s*vypis\(matice, a, b\)/), dealookujPamet: lineOf(/^\s*dealookujPamet\(matice, a\)/) };
 const refusalCall = lineOf(/dealookujPamet\(matice, i\)/);
-// What the page must say runs at a step at `line`: main's call of the
-// function that holds it, and in a refused run the refusal's call of
-// dealookujPamet; nothing once main has returned.
-function callsAt(line, refused) {
-    const name = functions.find((f) => line >= f.from && line <= f.to)?.name;
-    const chain = name === undefined ? [] : name === 'main' ? [['main', line]]
-        : name === 'dealookujPamet' && refused
-            ? [['main', calledFrom.alookujPamet], ['alookujPamet', refusalCall], [name, line]]
-            : [['main', calledFrom[name]], [name, line]];
-    return chain.length === 0 ? 'No function of src/main.cpp is running.'
-        : `Running: ${chain.map(([f, l]) => `${f}, line ${l}`).join(' \u2192 ')}`;
-}
+const fn = (name) => functions.find((f) => f.name === name);
 
 // What the run with request `refuse` refused (0: none) must show, step by
 // step: the words its history entry holds, the line it marks, and after it
-// what had been printed and written, which blocks are held or freed, and
-// main's status once returned.
+// what had been printed and written, which blocks are held or freed, main's
+// status once returned, and the stack: each frame running, outermost first,
+// as "name, line L: variable = value, ..." (a pointer as 0x… and the block
+// it points at), each caller at the line of its call.
 function expected(refuse) {
     const steps = [];
     const state = { printed: '', written: '', blocks: new Map(), status: null };
+    // The frames: [name, the line of its call of the next, { variable: value }].
+    const frames = [['main', 0, { a: R, b: S }]];
+    // A pointer to the array, as it is when shown.
+    const pointer = () => `0x\u2026 (\u2192 matice${state.blocks.get('matice')?.freed ? ', given back' : ''})`;
+    const listed = (values) => Object.entries(values).map(([n, v]) => `${n} = ${typeof v === 'function' ? v() : v}`)
+        .join(', ');
+    const stackAt = (line) => (state.status !== null ? [] : frames.map(([name, at, values], k) =>
+        `${name}, line ${k === frames.length - 1 ? line : at}` +
+        (Object.keys(values).length ? `: ${listed(values)}` : '')));
     const add = (words, line, change = () => {}) => {
         change(state);
         steps.push({ words, line, printed: state.printed, written: state.written, status: state.status,
-            calls: callsAt(state.status === null ? line : 0, refuse >= 1 && refuse <= R + 1),
+            stack: stackAt(line),
             blocks: new Map([...state.blocks].map(([k, v]) => [k, { ...v, words: [...v.words] }])) });
     };
+    const top = () => frames.at(-1)[2];
+    // A call: its step at the caller's line, the callee at its opening brace
+    // with its parameters; a return: at the callee's closing brace.
+    const call = (name, at, values) => {
+        const caller = frames.at(-1);
+        caller[1] = at;
+        frames.push([name, 0, values]);
+        steps.push({ ...stepAfter(`${caller[0]} calls ${name}(${listed(values)})`, at), stack: stackAt(fn(name).from + 1) });
+    };
+    const leave = () => {
+        const [name] = frames.pop();
+        const [caller, at] = frames.at(-1);
+        steps.push({ ...stepAfter(`${name} returns to ${caller}, line ${at}`, fn(name).to), stack: stackAt(at) });
+    };
+    const stepAfter = (words, line) => ({ words: [words], line,
+        printed: state.printed, written: state.written, status: state.status,
+        blocks: new Map([...state.blocks].map(([k, v]) => [k, { ...v, words: [...v.words] }])) });
     const print = (text, line) => add([`printf put ${JSON.stringify(text)}`], line, (s) => { s.printed += text; });
     const write = (line, ...also) => {
         const text = state.printed.slice(state.written.length);
@@ -105,15 +122,23 @@ function expected(refuse) {
             (s) => { s.written = s.printed; });
     };
     const refused = refuse >= 1 && refuse <= R + 1;
+    const gives = history.filter((step) => step.startsWith('give '));
+    frames[0][2].matice = '?';
+    call('alookujPamet', calledFrom.alookujPamet, { r: R, s: S });
+    top().matice = 'nullptr';
     for (const step of history) {
+        if (step === gives[0] && refuse > 1 && refused) call('dealookujPamet', refusalCall, { matice: pointer, r: refuse - 2 });
+        if (step === gives[0] && !refused) call('dealookujPamet', calledFrom.dealookujPamet, { matice: pointer, r: R });
         if (step === 'ask array' && refuse === 1) {
             add(['malloc(' + 4 * R + ') refused', 'request 1', 'returned NULL'], lines.array);
         } else if (step === 'ask array') {
             add([`malloc(${4 * R}) returned`, 'matice, the array of row pointers'], lines.array,
                 (s) => s.blocks.set('matice', { words: Array(R).fill('?'), freed: false }));
+            top().matice = pointer;
         } else if (step === 'ask rows') {
             for (let i = 0; i < R && refuse !== 1; i++) {
                 const request = i + 2;
+                top().i = i;
                 if (request === refuse) {
                     add([`malloc(${4 * S}) refused`, `request ${request}`, `matice[${i}]`], lines.row);
                     add([`matice[${i}] = NULL`], lines.row, (s) => { s.blocks.get('matice').words[i] = 'NULL'; });
@@ -123,14 +148,26 @@ function expected(refuse) {
                     (s) => s.blocks.set(`matice[${i}]`, { words: Array(S).fill('?'), freed: false }));
                 add([`matice[${i}] = 0x`], lines.row, (s) => { s.blocks.get('matice').words[i] = `row ${i}`; });
             }
+            if (!refused) {
+                delete top().i;
+                leave();
+                frames[0][2].matice = pointer;
+            }
         } else if (step === 'print' && refused) {
             print(message, refuse === 1 ? lines.refusedFirst : lines.refusedRow);
         } else if (step === 'print') {
-            for (let i = 0; i < R; i++)
+            call('napln', calledFrom.napln, { matice: pointer, r: R, s: S });
+            for (let i = 0; i < R; i++) {
+                Object.assign(top(), { i, j: S - 1 });
                 add([`matice[${i}][0] to matice[${i}][${S - 1}] = ${rows[i].join(' ')}`], lines.fill,
                     (s) => { s.blocks.get(`matice[${i}]`).words = [...rows[i]]; });
+            }
+            leave();
+            call('vypis', calledFrom.vypis, { matice: pointer, r: R, s: S });
             for (let i = 0; i < R; i++) {
+                Object.assign(top(), { i, j: S - 1 });
                 print(rows[i].map((v) => `${v} `).join(''), lines.number);
+                delete top().j;
                 // wasi-libc: line-buffered until its first write, which
                 // sends the buffer and the line break together.
                 if (i === 0) {
@@ -140,19 +177,28 @@ function expected(refuse) {
                     print('\n', lines.newline);
                 }
             }
+            leave();
         } else if (step.startsWith('give rows ')) {
             const held = [...state.blocks.keys()].filter((name) => name !== 'matice');
             if (step.endsWith(' descending')) held.reverse();
-            for (const name of held)
+            for (const name of held) {
+                top().i = Number(/\d+/.exec(name)[0]);
                 add([`gave back ${name}`], lines.freeRow, (s) => { s.blocks.get(name).freed = true; });
+            }
+            delete top().i;
         } else if (step === 'give array') {
-            if (state.blocks.has('matice'))
+            if (state.blocks.has('matice')) {
                 add(['gave back matice, the array of row pointers'], lines.freeArray,
                     (s) => { s.blocks.get('matice').freed = true; });
+                top().matice = pointer;
+            }
         } else {
             throw new Error(`${historyFile}: no such step: ${step}`);
         }
+        if (step === gives.at(-1) && frames.at(-1)[0] === 'dealookujPamet') leave();
     }
+    if (refused) leave();
+    frames[0][2].matice = refused ? 'nullptr' : pointer;
     write(refused ? lines.flushRefused : lines.flush);
     const status = refused ? -1 : 0;
     add([`main returned ${status}; a POSIX shell shows ${status & 255}`], refused ? lines.returnRefused : lines.returnZero,
@@ -161,7 +207,7 @@ function expected(refuse) {
 }
 
 // The site folder, and nothing else, over HTTP; what it sends is counted.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.gz': 'application/gzip',
     '.json': 'application/json' };
 let sent = 0;
 let serve = 'plain'; // or 'slow' (the module waits) or 'broken' (no module)
@@ -173,11 +219,11 @@ const server = createServer(async (request, response) => {
     const asked = decodeURIComponent(new URL(request.url, 'http://host').pathname);
     const [, mistake, file] = /^\/faulty\/([a-z-]+)\/(.*)$/.exec(asked) ?? [];
     const path = mistake === undefined ? resolve(site, '.' + asked)
-        : /^(matice\.wasm|lines\.json|main\.cpp)$/.test(file) ? join(faulty, mistake, file) : resolve(site, file);
+        : /^(matice\.wasm\.gz|lines\.json|main\.cpp)$/.test(file) ? join(faulty, mistake, file) : resolve(site, file);
     try {
         if (mistake === undefined && path !== site && !path.startsWith(site + sep)) throw new Error('outside');
-        if (path.endsWith('.wasm') && serve === 'broken') throw new Error('broken');
-        if (path.endsWith('.wasm') && serve === 'slow') await new Promise((done) => { release = done; });
+        if (path.endsWith('.wasm.gz') && serve === 'broken') throw new Error('broken');
+        if (path.endsWith('.wasm.gz') && serve === 'slow') await new Promise((done) => { release = done; });
         const body = await readFile(path);
         sent += body.length;
         response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'application/octet-stream' });
@@ -230,6 +276,7 @@ const seen = (page) => page.evaluate(() => {
     const current = [...document.querySelectorAll('#history [aria-current]')];
     return {
         position: text('position'), calls: text('calls'), status: text('status'), stdout: text('stdout'), buffer: text('buffer'),
+        stack: [...document.querySelectorAll('#stack li')].map((li) => li.textContent.replace(/0x[0-9a-f]+/g, '0x\u2026')),
         stderr: text('stderr'), caption: text('caption'), notice: text('notice'), marked,
         current: current.map((li) => li.textContent),
         // How each entry looks beside its words: done (ticked, upright) or to come (italic).
@@ -295,15 +342,16 @@ async function unfinished(page, what) {
 // One step as the reader must see it.
 function compare(have, want, step, total, addresses, what) {
     same(have.position, `step ${step} of ${total}`, `${what}: the position`);
-    same(have.calls, step === 0 ? callsAt(0) : want.calls, `${what}: the calls running`);
+    same(have.stack, step === 0 ? [] : want.stack, `${what}: the stack`);
     if (step === 0) {
         same(have.marked, [], `${what}: the source line marked before the first step`);
         same(have.current, [], `${what}: the history entry marked before the first step`);
     } else {
         same(have.marked, [want.line], `${what}: the source line marked`);
         same(have.current.length, 1, `${what}: history entries marked`);
+        const entry = have.current[0]?.replace(/0x[0-9a-f]+/g, '0x\u2026');
         for (const words of want.words)
-            check(have.current[0]?.includes(words), `${what}: the history entry "${have.current[0]}" lacks "${words}"`);
+            check(entry?.includes(words.replace(/0x$/, '0x\u2026')), `${what}: the history entry "${entry}" lacks "${words}"`);
     }
     same(have.looks, Array.from({ length: total }, (_, i) => (i < step - 1 ? 'ticked' : i === step - 1 ? 'marked' : 'to come')),
         `${what}: how the history's entries look`);
@@ -346,7 +394,7 @@ try {
     check(sent <= 120 * 1024, `one load of the page downloads ${sent} bytes, more than 120 KB`);
     const served = (await readdir(site, { recursive: true, withFileTypes: true })).filter((e) => e.isFile())
         .map((e) => relative(site, join(e.parentPath ?? e.path, e.name))).sort();
-    const unexpected = served.filter((f) => !/^(index\.html|page\.(css|js)|run\.js|draw\.js|wasi\.js|words\.js|(en|cs)\.json|main\.cpp|lines\.json|matice\.wasm)$/.test(f));
+    const unexpected = served.filter((f) => !/^(index\.html|page\.(css|js)|run\.js|draw\.js|wasi\.js|words\.js|(en|cs)\.json|main\.cpp|lines\.json|matice\.wasm\.gz)$/.test(f));
     same(unexpected, [], 'files in the served folder that are not the page\'s');
 
     // The menu, and each run stepped through with Forward and Back.
@@ -560,6 +608,9 @@ try {
     // language; every word that the page shows or names an element by is
     // one of the Czech catalog's, counts take the Czech plural forms, and
     // the address keeps the choice.
+    // The program's own names, which the page's text may give as they are.
+    const names = new Set([...source.join('\n').matchAll(/\b(?:int|void|char)\b[\s*]+(\w+)\s*[(=,);]/g)]
+        .map((m) => m[1].toLowerCase()));
     const czechWords = new Set(Object.values(JSON.parse(await readFile(join(site, 'cs.json'), 'utf8')))
         .flatMap((entry) => (typeof entry === 'string' ? [entry] : Object.values(entry)))
         .flatMap((text) => text.toLowerCase().match(/\p{L}+/gu) ?? []));
@@ -579,7 +630,7 @@ try {
     const inCzech = async (page, what) => {
         const { lang, words } = await pageWords(page);
         same(lang, 'cs', `${what}: the page's language`);
-        const foreign = [...new Set(words.filter((word) => !czechWords.has(word)))];
+        const foreign = [...new Set(words.filter((word) => !czechWords.has(word) && !names.has(word)))];
         same(foreign, [], `${what}: words that the Czech catalog lacks`);
     };
     // The glossary, in view as the page opens, names every name that the
@@ -645,15 +696,20 @@ try {
     // make it, and keeps every step before it; a run that a mistake ends
     // (a trap, main's return) has nothing after it.
     const mistakes = {
-        'read-after-release': { refuse: 0, at: /printf\("%d "/, words: 'the module stopped here', last: true },
+        'read-after-release': { refuse: 0, at: /printf\("%d "/,
+            words: 'matice[0] is read, but matice, the array of row pointers was given back at step' },
         'array-freed-first': { refuse: 0, at: /free\(matice\[i\]\)/,
-            words: 'free(0xdddddddd) was given a pointer read out of a block already given back' },
+            words: 'matice[0] is read, but matice, the array of row pointers was given back at step' },
         'array-freed-twice': { refuse: 0, at: /free\(static_cast<void \*>\(matice\)\);/, nth: 2,
             words: 'of matice, the array of row pointers again: it was given back at step' },
         'leak-on-refusal': { refuse: 4, at: /return -1;/,
             words: 'a leak): matice (request 1), matice[0] (request 2), matice[1] (request 3)', last: true },
         'write-past-row': { refuse: 0, at: /matice\[i\]\[j\] = 10/,
-            words: 'matice[0][7] was written past the end of matice[0], row 0 (28 bytes)' },
+            words: 'matice[0][7] is written past the end of matice[0], row 0 (28 bytes)' },
+        'read-past-row': { refuse: 0, at: /printf\("%d "/,
+            words: 'matice[0][7] is read past the end of matice[0], row 0 (28 bytes)' },
+        'write-after-free': { refuse: 0, at: /matice\[i\]\[0\] = 0/,
+            words: 'matice[0][0] is written, but matice[0], row 0 was given back at step' },
     };
     const built = (await readFile(join(dirname(sourceFile), '..', 'tests', 'page_faults.txt'), 'utf8'))
         .split('\n').filter((line) => /^[a-z]/.test(line)).map((line) => line.split(/\s/)[0]);
@@ -670,7 +726,8 @@ try {
         const line = copy.map((text, i) => (at.test(text) ? i + 1 : 0)).filter(Boolean)[nth - 1];
         if (!check(named >= 0, `${mistake}: no history entry says "${words}": ${JSON.stringify(have.history.slice(-3))}`)) continue;
         check(have.history[named].startsWith(`line ${line}: `), `${mistake}: named at "${have.history[named]}", not at line ${line}`);
-        check(have.history.slice(0, named).every((entry) => !/was given|stopped|leak|past the end/.test(entry)),
+        check(have.history.slice(0, named).every((entry) =>
+            !/was given|stopped|leak|past the end|, but .* was given back|outside the module/.test(entry)),
             `${mistake}: a mistake named before step ${named + 1}`);
         check(named > 0 && (!last || named === have.history.length - 1),
             `${mistake}: named at step ${named + 1} of ${have.history.length}`);
@@ -702,7 +759,7 @@ try {
     await page.goto(`${base}index.html`);
     await ready(page);
     have = await seen(page);
-    check(have.status.includes('could not run the program') && have.status.includes('matice.wasm'),
+    check(have.status.includes('could not run the program') && have.status.includes('matice.wasm.gz'),
         `a module that cannot load: the status says "${have.status}"`);
     await unfinished(page, 'a module that cannot load');
     serve = 'plain';

@@ -35,15 +35,23 @@ async function fetched(name, as) {
 
 const catalogOf = (language) => (embedded ? embedded.catalogs[language] : fetched(`${language}.json`, 'json'));
 
+// The module, which the build compressed with gzip, inflated; bytes that a
+// server has already inflated (Content-Encoding: gzip) are taken as they are.
+async function inflated(bytes) {
+    const view = new Uint8Array(bytes);
+    if (view[0] !== 0x1f || view[1] !== 0x8b) return bytes;
+    return new Response(new Blob([view]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+}
+
 async function load() {
     if (embedded) {
         const bytes = Uint8Array.from(atob(embedded.module), (c) => c.charCodeAt(0));
-        return { bytes, lines: embedded.lines, source: embedded.source };
+        return { bytes: await inflated(bytes), lines: embedded.lines, source: embedded.source };
     }
     // Not compileStreaming: a plain file server may not say application/wasm.
     const [bytes, lines, source] = await Promise.all([
-        fetched('matice.wasm', 'arrayBuffer'), fetched('lines.json', 'json'), fetched('main.cpp', 'text')]);
-    return { bytes, lines, source };
+        fetched('matice.wasm.gz', 'arrayBuffer'), fetched('lines.json', 'json'), fetched('main.cpp', 'text')]);
+    return { bytes: await inflated(bytes), lines, source };
 }
 
 // Text from the address as it may be shown: no control or formatting
@@ -165,7 +173,7 @@ function describe(item) {
         return t('step.trap', { message: item.message });
     case 'call':
         return t('step.call', { caller: item.calls.at(-2).name, name: item.name,
-            values: item.stack.at(-1).variables.map(valued).join(', ') });
+            values: item.stack.at(-1).variables.map((v) => valued(v, item)).join(', ') });
     case 'leave':
         return t('step.leave', { name: item.name, caller: item.to.name, line: item.to.line });
     case 'line':
@@ -197,14 +205,15 @@ function describe(item) {
 // A step by line, as numbered in the steps shown.
 const numbered = (at) => ($('by-line').checked ? at : result.lines[at - 1].event);
 
-// A variable of a frame and its value: ? while unset, a pointer by its
-// address and what it points at.
-function valued({ name, value, pointer }) {
+// A variable of a frame and its value after step `item`: ? while unset, a
+// pointer by its address and the block it points at, held or given back.
+function valued({ name, value, pointer }, item) {
     if (value === null) return `${name} = ?`;
     if (!pointer) return `${name} = ${value}`;
     if (value === 0) return `${name} = nullptr`;
-    const block = result.steps[0] && blocksAt(result.lines, result.lines.length).find((b) => b.block === value);
-    return block ? t('pointer', { name, address: hex(value), block: named(block.request) }) : `${name} = ${hex(value)}`;
+    const obtained = result.lines.find((s) => s.kind === 'request' && s.block === value);
+    if (!obtained) return `${name} = ${hex(value)}`;
+    return t(item.view.has(value) ? 'pointer' : 'pointer.freed', { name, address: hex(value), block: named(obtained.request) });
 }
 const titled = (item) => (item.line ? t('step.line', { line: item.line, what: describe(item) }) : describe(item));
 
@@ -305,7 +314,7 @@ function showStep() {
         frame.append(...nodes('calls.item', { name: code, line }));
         if (variables.length > 0) {
             const values = document.createElement('code');
-            values.textContent = variables.map(valued).join(', ');
+            values.textContent = variables.map((v) => valued(v, item)).join(', ');
             frame.append(': ', values);
         }
         return frame;
@@ -433,7 +442,7 @@ async function main() {
     // The same moment, in the other steps: a step by event is its last line's.
     $('by-line').addEventListener('change', () => {
         if (!result) return;
-        const moment = step === 0 ? 0 : $('by-line').checked ? result.events[step - 1].at : result.lines[step - 1].event;
+        const moment = step === 0 ? 0 : $('by-line').checked ? result.events[step - 1].through : result.lines[step - 1].event;
         chooseSteps();
         showHistory();
         go(moment);

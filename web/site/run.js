@@ -416,8 +416,8 @@ export async function run(module, refuse, table) {
 
 // The steps by event, from those by line: no line step, and the stores or
 // prints of one line into one block, with only line steps between them, as
-// one. Each has `at`, the number of steps by line up to its last; each step
-// by line gets `event`, the number of steps by event up to it.
+// one. Each has `through`, the number of steps by line up to its last; each
+// step by line gets `event`, the number of steps by event up to it.
 function byEvent(lines) {
     const events = [];
     let joinable = false; // whether the last event may take the next
@@ -430,9 +430,9 @@ function byEvent(lines) {
         if (joinable && (step.kind === 'store' || step.kind === 'print') && previous.kind === step.kind &&
             previous.line === step.line && previous.block === step.block && sameCalls(previous.calls, step.calls)) {
             Object.assign(previous, { ...step, words: step.kind === 'store' ? [...previous.words, ...step.words] : undefined,
-                from: previous.from, at: i + 1 });
+                from: previous.from, through: i + 1 });
         } else {
-            events.push({ ...step, at: i + 1 });
+            events.push({ ...step, through: i + 1 });
         }
         joinable = step.kind === 'store' || step.kind === 'print';
         step.event = events.length;

@@ -2,7 +2,7 @@
 // Writes OUT, the page of SITE in one HTML file that opens with no server:
 // its style sheet inline, its modules as data: URLs that an import map
 // names (so that none is fetched), and the
-// program's module, line table and source, and the page's catalogs, in a
+// program's module (compressed, as served), line table and source, and the page's catalogs, in a
 // script element of type application/json, #embedded, which page.js reads
 // instead of fetching.
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -34,7 +34,7 @@ for (const [name, text] of modules)
 const safe = (text) => text.replaceAll('</', '<\\/');
 
 const embedded = {
-    module: readFileSync(join(site, 'matice.wasm')).toString('base64'),
+    module: readFileSync(join(site, 'matice.wasm.gz')).toString('base64'),
     lines: JSON.parse(readFileSync(join(site, 'lines.json'), 'utf8')),
     source: readFileSync(join(site, 'main.cpp'), 'utf8'),
     catalogs: Object.fromEntries(languages.map((language) =>
