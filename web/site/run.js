@@ -161,9 +161,11 @@ export async function run(module, refuse, table) {
     let last = { line: 0, function: -1, calls: [], view: new Map(), printed: 0 };
     const nowhere = { line: 0, function: -1, calls: [] };
     const ticks = []; // each tick's place, for main's return
-    // The line running (its depth in the calls and its line) and how many
-    // steps there were when it began: one that ends with none has a step of
-    // its own.
+    // The line running (its depth in the calls and its line), how many
+    // steps there were when it began, and whether its code has loaded,
+    // stored or called anything: one that has, and ends with no step, has a
+    // step of its own. A line whose code only branches (the end of a loop's
+    // body, which clang gives the body's last line) gets none.
     let running = null;
     // A call's step waits for the values of its parameters, which the
     // called function stores once it has begun.
@@ -227,15 +229,17 @@ export async function run(module, refuse, table) {
     // The line at `place` begins unless it is running; the line that ends
     // with no step of its own gets one.
     const lineAt = (place) => {
-        if (!place.line) return;
         const depth = place.calls.length;
+        // A function's first tick comes before its frame is made (enter).
+        if (!place.line || depth > frames.length) return;
         if (running && running.line === place.line && running.depth === depth) return;
-        if (running && running.start === steps.length)
+        if (running && running.start === steps.length && running.done)
             push({ kind: 'line', line: running.line, calls: running.calls });
         // A function's first line is its prologue (its opening brace, where
         // it stores its parameters): its call's step, or main's start.
         const frame = frames[depth - 1];
-        running = { line: place.line, depth, calls: place.calls, start: frame?.begun === false ? -1 : steps.length };
+        running = { line: place.line, depth, calls: place.calls, start: frame?.begun === false ? -1 : steps.length,
+            done: false };
         if (frame) {
             frame.line = place.line;
             frame.begun = true;
@@ -279,7 +283,9 @@ export async function run(module, refuse, table) {
             if (depth < 2) return;
             const parameters = callee.found[3].filter((variable) => variable[6]);
             const caller = place.calls[depth - 2];
-            running = { line: caller.line, depth: depth - 1, calls: place.calls.slice(0, -1), start: steps.length };
+            // The call is a step of the line that makes it.
+            if (running?.line !== caller.line || running.depth !== depth - 1)
+                running = { line: caller.line, depth: depth - 1, calls: place.calls.slice(0, -1), start: steps.length };
             const step = push({ kind: 'call', line: caller.line, calls: place.calls, name: callee.name });
             const frame = frames.at(-1);
             // The step's stack is that once every parameter is stored.
@@ -296,6 +302,7 @@ export async function run(module, refuse, table) {
         access: (isStore, address, size, printed) => {
             const place = whereNow(table) ?? nowhere;
             arrive(printed, place);
+            if (running) running.done = true;
             const at = address >>> 0;
             const frame = frames.at(-1);
             if (isStore && frame && at >= frame.base) frame.set.add(at - frame.base);
@@ -324,6 +331,7 @@ export async function run(module, refuse, table) {
         heap: (isRelease, address, size, printed, given) => {
             const place = whereNow(table) ?? nowhere;
             arrive(printed, place);
+            if (running) running.done = true;
             const block = address >>> 0;
             if (isRelease) {
                 const before = steps.findLastIndex((s) => s.kind === 'release' && s.block === block && s.request > 0);
@@ -352,7 +360,7 @@ export async function run(module, refuse, table) {
         returned: (code) => {
             observe(last.printed, nowhere);
             returned(1);
-            if (running && running.start === steps.length && running.depth > 1)
+            if (running && running.start === steps.length && running.done && running.depth > 1)
                 push({ kind: 'line', line: running.line, calls: running.calls });
             const end = ticks.at(-1);
             const from = ticks.findLast((t) => t.function === end?.function && t.line !== end.line);
