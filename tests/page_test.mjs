@@ -441,6 +441,80 @@ try {
     same((await seen(page)).buttons.map((b) => b.label), ['\u00ab Start', '\u25c0 Back', 'Forward \u25b6', 'End \u00bb'],
         'the buttons');
 
+    // A step for every line that ran, if asked, against what C makes the
+    // program run: the line that stores an element, and the one that
+    // prints it, once per element, with the loops' counters at that
+    // element's; the inner loop's line once more per row than its body;
+    // the line that frees a row once per row. In a refusal, the call of
+    // dealookujPamet with i the rows obtained, then return nullptr, then
+    // main's test of what it got.
+    const lineSteps = async (refuse) => {
+        await page.goto(`${base}index.html?refuse=${refuse}&by=line`);
+        await ready(page);
+        await page.focus('#forward');
+        const total = Number(/of (\d+)/.exec((await seen(page)).position)[1]);
+        const all = [];
+        for (let k = 1; k <= total; k++) {
+            await page.keyboard.press('ArrowRight');
+            all.push(await page.evaluate(() => ({
+                line: [...document.querySelectorAll('#source li')].findIndex((li) => li.getAttribute('aria-current')) + 1,
+                entry: document.querySelector('#history [aria-current]')?.textContent.replace(/0x[0-9a-f]+/g, '0x\u2026'),
+                stack: [...document.querySelectorAll('#stack li')].map((li) => li.textContent.replace(/0x[0-9a-f]+/g, '0x\u2026')),
+                search: location.search })));
+        }
+        return all;
+    };
+    const counting = (all, line, name) => all.filter((step) => step.line === line)
+        .map((step) => step.stack.find((frame) => frame.startsWith(`${name}, `)) ?? '');
+    const innerLoop = (name) => source.findIndex((text, i) => i >= fn(name).from && /for \(int j = 0; j < s; j\+\+\)/.test(text)) + 1;
+    const byLine = await lineSteps(0);
+    same(byLine.at(-1).search, `?refuse=0&step=${byLine.length}&by=line`, 'by line: the address');
+    check(byLine.every((step) => functions.some((f) => step.line > f.from && step.line <= f.to)),
+        'by line: a step marks a line outside every function\'s body');
+    for (const [what, line, name, count, at] of [
+        ['the fill', lines.fill, 'napln', R * S, (k) => [Math.floor(k / S), k % S]],
+        ['the print of a number', lines.number, 'vypis', R * S, (k) => [Math.floor(k / S), k % S]],
+        ["napln's inner loop", innerLoop('napln'), 'napln', R * (S + 1), (k) => [Math.floor(k / (S + 1)), k % (S + 1)]],
+        ["vypis's inner loop", innerLoop('vypis'), 'vypis', R * (S + 1), (k) => [Math.floor(k / (S + 1)), k % (S + 1)]],
+        ['the release of a row', lines.freeRow, 'dealookujPamet', R, (k) => [k]],
+    ]) {
+        const frames = counting(byLine, line, name);
+        same(frames.length, count, `by line: steps at ${what}, line ${line}`);
+        frames.forEach((frame, k) => {
+            const [i, j] = at(k);
+            check(frame.endsWith(j === undefined ? `, i = ${i}` : `, i = ${i}, j = ${j}`),
+                `by line: ${what}, its step ${k + 1}: the frame "${frame}", expected i = ${i}${j === undefined ? '' : `, j = ${j}`}`);
+        });
+    }
+    const fills = byLine.filter((step) => step.line === lines.fill);
+    same(fills.map((step) => /= (-?\d+)$/.exec(step.entry)?.[1]), rows.flat(), 'by line: the values that the fill stores');
+    // The same moment in the other steps: a line's store is in its row's
+    // step, whose last line it is.
+    const third = byLine.findIndex((step) => step.line === lines.fill) + 5;
+    await page.goto(`${base}index.html?refuse=0&by=line&step=${third}`);
+    await ready(page);
+    await page.click('#by-line');
+    const moment = await seen(page);
+    check(moment.current[0]?.includes(`matice[0][0] to matice[0][${S - 1}]`) && !moment.search.includes('by='),
+        `by line, step ${third}, then by event: "${moment.current[0]}" at ${moment.search}`);
+    await page.click('#by-line');
+    same((await seen(page)).position, `step ${byLine.findIndex((step) => step.entry?.includes(`matice[0][${S - 1}] = `)) + 1} of ${byLine.length}`,
+        'by event, then by line again: the step of the row\'s last store');
+    const refusal = await lineSteps(4);
+    const returnNull = source.findIndex((text, i) => i + 1 > refusalCall && /return nullptr;/.test(text)) + 1;
+    const test = source.findIndex((text, i) => i >= fn('main').from && /if \(matice == nullptr\)/.test(text)) + 1;
+    const called = refusal.findIndex((step) => step.line === refusalCall && step.entry.includes('calls dealookujPamet'));
+    const returning = refusal.findIndex((step, k) => k > called && step.line === returnNull);
+    const tested = refusal.findIndex((step, k) => k > returning && step.line === test);
+    check(called >= 0 && returning > called && tested > returning, `by line, request 4 refused: the steps at lines ${
+        refusalCall}, ${returnNull} and ${test}, in that order: ${called + 1}, ${returning + 1}, ${tested + 1}`);
+    same(refusal[called]?.stack, [`main, line ${calledFrom.alookujPamet}: a = ${R}, b = ${S}, matice = ?`,
+        `alookujPamet, line ${refusalCall}: r = ${R}, s = ${S}, matice = 0x\u2026 (\u2192 matice), i = 2`,
+        `dealookujPamet, line ${fn('dealookujPamet').from + 1}: matice = 0x\u2026 (\u2192 matice), r = 2`],
+    'by line, request 4 refused: the stack at the refusal\'s call');
+    same(refusal[tested]?.stack, [`main, line ${test}: a = ${R}, b = ${S}, matice = nullptr`],
+        'by line, request 4 refused: the stack at main\'s test');
+
     // Keys, and a link to one step.
     await page.goto(`${base}index.html?refuse=3&step=2`);
     await ready(page);
