@@ -528,6 +528,13 @@ try {
     same((await seen(page)).position, `step ${three.length} of ${three.length}`, 'End jumps to the last step');
     await page.keyboard.press('Home');
     same((await seen(page)).position, `step 0 of ${three.length}`, 'Home jumps to step 0');
+    // A held key steps at each repeat, and the address follows once it is let go.
+    for (let k = 0; k < 3; k++) await page.keyboard.down('ArrowRight');
+    await page.keyboard.up('ArrowRight');
+    const letGo = await seen(page);
+    same([letGo.position, new URLSearchParams(letGo.search).get('step')], [`step 3 of ${three.length}`, '3'],
+        'the right arrow held for three steps, then let go: the position and the address');
+    await page.keyboard.press('Home');
 
     // At either end the button pressed keeps the focus, and pressing it
     // again does nothing.

@@ -96,8 +96,12 @@ function showNotice() {
 }
 
 // The address says what is shown: the run's refusal, not the menu's, which
-// may be a run not yet ready.
+// may be a run not yet ready. While a key is held (and repeats) it waits
+// until the key is let go: a browser allows a page only so many changes of
+// its address a second, and each takes a held key's time.
+let held = false;
 function remember() {
+    if (held) return;
     const at = { refuse: String(result.refuse), step: String(step), ...($('by-line').checked ? { by: 'line' } : {}) };
     const query = new URLSearchParams(languageNamed ? { lang: current(), ...at } : at);
     history.replaceState(null, '', `${location.pathname}?${query}`);
@@ -238,6 +242,7 @@ function czech(text) {
 }
 
 function showHistory() {
+    marked.step = null; // every entry to be marked
     $('history').replaceChildren(...result.steps.map((item, i) => {
         const entry = document.createElement('li');
         const button = document.createElement('button');
@@ -279,6 +284,14 @@ function showStatus() {
     $('status').textContent = said;
 }
 
+// The heap drawn (as blocksAt gives it; the room's width is the resize
+// observer's below).
+let drawn = null;
+
+// The step whose history entry, and the source line, are marked as shown
+// (null: none yet, of entries just made).
+const marked = { step: 0, line: 0 };
+
 function showStep() {
     const total = result.steps.length;
     const item = step > 0 ? result.steps[step - 1] : null;
@@ -288,21 +301,25 @@ function showStep() {
     for (const [id, end] of [['first', 0], ['back', 0], ['forward', total], ['last', total]])
         $(id).setAttribute('aria-disabled', String(step === end));
     // The history is one tab stop, the entry shown, and the focus follows it.
-    const entries = [...$('history').querySelectorAll('button')];
+    // Only the entries between the step shown before and this one change,
+    // so that a held key redoes two or three of them, not all.
+    const entries = $('history').children;
     const followed = $('history').contains(document.activeElement);
-    entries.forEach((button, i) => {
-        button.parentElement.classList.toggle('done', i < step - 1);
+    const from = marked.step === null ? 0 : Math.max(0, Math.min(marked.step, step) - 2);
+    const to = marked.step === null ? entries.length : Math.min(entries.length, Math.max(marked.step, step) + 1);
+    for (let i = from; i < to; i++) {
+        const button = entries[i].firstChild;
+        entries[i].classList.toggle('done', i < step - 1);
         button.tabIndex = i === Math.max(0, step - 1) ? 0 : -1;
         if (i === step - 1) button.setAttribute('aria-current', 'step');
         else button.removeAttribute('aria-current');
-    });
-    if (followed && step > 0) entries[step - 1].focus({ preventScroll: true });
-    reveal($('history'), $('history').children[step - 1]);
-    $('source').querySelectorAll('li').forEach((line, i) => {
-        if (item && i === item.line - 1) line.setAttribute('aria-current', 'location');
-        else line.removeAttribute('aria-current');
-    });
-    if (item?.line) reveal($('source'), $('source').children[item.line - 1]);
+    }
+    marked.step = step;
+    if (followed && step > 0) entries[step - 1].firstChild.focus({ preventScroll: true });
+    const lines = $('source').children;
+    lines[marked.line - 1]?.removeAttribute('aria-current');
+    marked.line = item?.line ?? 0;
+    lines[marked.line - 1]?.setAttribute('aria-current', 'location');
     // The calls running, outermost first, each function's name as code
     // and each with its variables.
     const frames = item?.stack ?? [];
@@ -319,9 +336,14 @@ function showStep() {
         }
         return frame;
     }));
-    draw($('drawing'), result.steps, step);
-    $('drawing-text').textContent = described(result.steps, step);
+    // The heap as drawn before, if this step left it so (most lines do).
     const blocks = blocksAt(result.steps, step);
+    const heap = JSON.stringify(blocks);
+    if (heap !== drawn) {
+        draw($('drawing'), result.steps, step);
+        $('drawing-text').textContent = described(result.steps, step);
+        drawn = heap;
+    }
     const held = blocks.filter((b) => !b.freed).length;
     const given = blocks.length - held;
     const state = t(given === 0 ? 'caption.none' : 'caption.some',
@@ -331,6 +353,9 @@ function showStep() {
     showText();
     showStatus();
     remember();
+    // What is read of the layout, once all is written: one layout, not one a box.
+    reveal($('history'), entries[step - 1]);
+    if (item?.line) reveal($('source'), lines[item.line - 1]);
 }
 
 // Shows step `to` of the run shown; a step the reader takes ends what the
@@ -461,7 +486,13 @@ async function main() {
         const to = keys[event.key];
         if (to === undefined) return;
         event.preventDefault();
+        held = event.repeat;
         go(to);
+    });
+    document.addEventListener('keyup', () => {
+        if (!held) return;
+        held = false;
+        if (result) remember();
     });
     await start(refuse, at, true);
 }
