@@ -785,9 +785,9 @@ try {
             words: 'of matice, the array of row pointers again: it was given back at step' },
         'leak-on-refusal': { refuse: 4, at: /return -1;/,
             words: 'a leak): matice (request 1), matice[0] (request 2), matice[1] (request 3)', last: true },
-        'write-past-row': { refuse: 0, at: /matice\[i\]\[j\] = 10/,
+        'write-past-row': { refuse: 0, at: /matice\[i\]\[j\] = 10/, guard: 'matice[0]',
             words: 'matice[0][7] is written past the end of matice[0], row 0 (28 bytes)' },
-        'read-past-row': { refuse: 0, at: /printf\("%d "/,
+        'read-past-row': { refuse: 0, at: /printf\("%d "/, guard: 'matice[0]',
             words: 'matice[0][7] is read past the end of matice[0], row 0 (28 bytes)' },
         'write-after-free': { refuse: 0, at: /matice\[i\]\[0\] = 0/,
             words: 'matice[0][0] is written, but matice[0], row 0 was given back at step' },
@@ -797,7 +797,7 @@ try {
     same(built.sort(), Object.keys(mistakes).sort(), 'the mistakes built, against those the test knows');
     const mistaken = await newPage('a faulty page');
     await mistaken.setViewport({ width: 1280, height: 900 });
-    for (const [mistake, { refuse, at, nth = 1, words, last }] of Object.entries(mistakes)) {
+    for (const [mistake, { refuse, at, nth = 1, words, last, guard }] of Object.entries(mistakes)) {
         const copy = (await readFile(join(faulty, mistake, 'main.cpp'), 'utf8')).split('\n');
         if (!check(copy.join('\n') !== source.join('\n'), `${mistake}: its edit changes nothing in ${sourceFile}`)) continue;
         await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=999`);
@@ -820,6 +820,13 @@ try {
         const there = await seen(mistaken);
         same(there.marked, [line], `${mistake}: the source line marked at its step`);
         check(there.caption.includes(words), `${mistake}: the caption at its step "${there.caption}"`);
+        // A step past a block's end draws the guard bytes after it, the one
+        // it reaches marked, and says so in the drawing's words.
+        const guards = there.blocks.flatMap((b) => (b.words.includes('fd') ? [[b.name, b.words.slice(S)]] : []));
+        same(guards, guard ? [[guard, ['fd', 'fd', 'fd', 'fd']]] : [], `${mistake}: the guard bytes drawn at its step`);
+        const said = (await told(mistaken, '#drawing'))?.description ?? '';
+        check(!guard || said.includes(`${guard}, row 0, 28 bytes at`) && said.includes('16 guard bytes, each 0xfd, which this step reaches at [7]'),
+            `${mistake}: the drawing's words at its step "${said}"`);
     }
     await mistaken.close();
 

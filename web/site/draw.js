@@ -1,7 +1,8 @@
 // Draws the matrix's blocks after one step of a run, as SVG, one below the
 // other at their real addresses in the module's memory (lowest at the top,
 // so that the gaps between them show): each block's words in cells, the
-// array's slots with an arrow to the block each pointer holds. A block
+// array's slots with an arrow to the block each pointer holds, and at a step
+// that reaches past a block's end its guard bytes after it. A block
 // given back is drawn dashed and empty: its bytes are no longer the
 // program's (the heap wrapper keeps them, filled with 0xdd, until the run
 // ends).
@@ -55,9 +56,20 @@ export function blocksAt(steps, step) {
     return [...blocks.values()].sort((a, b) => a.block - b.block);
 }
 
+// The block whose guard bytes the step reaches (a read or a write past its
+// end), and the guard word it reaches, counted from the first; or null.
+const GUARD_WORDS = 4; // the heap wrapper's 16 guard bytes
+function guarded(steps, step) {
+    const item = steps[step - 1];
+    if (!item || (item.kind !== 'outside' && item.kind !== 'overrun')) return null;
+    return { block: item.block, word: Math.floor((item.at - item.size) / 4) };
+}
+
 export function draw(svg, steps, step) {
     svg.replaceChildren();
     const blocks = blocksAt(steps, step);
+    const guard = guarded(steps, step);
+    const guardsOf = (entry) => (guard?.block === entry.block && !entry.freed ? GUARD_WORDS : 0);
     if (blocks.length === 0) {
         const refused = steps.slice(0, step).find((item) => item.kind === 'refused');
         const said = refused ? t('drawing.refused', { request: refused.request }) : t('drawing.empty');
@@ -70,7 +82,7 @@ export function draw(svg, steps, step) {
     }
     const widthOf = (size) => {
         const cellOf = (entry) => (entry.request === 1 ? size.slot : size.cell);
-        const widest = Math.max(...blocks.map((entry) => (entry.size / 4) * cellOf(entry) +
+        const widest = Math.max(...blocks.map((entry) => (entry.size / 4 + guardsOf(entry)) * cellOf(entry) +
             (size.narrow && entry.request !== 1 ? size.labels : 0)));
         return { cellOf, lanes: size.label + widest + 2 * size.lane, width: size.label + widest + 8 * size.lane };
     };
@@ -112,7 +124,8 @@ export function draw(svg, steps, step) {
         const labels = [['address', hex(entry.block)], ['label', named(entry.request)], ['size', bytes(entry.size)]];
         labels.forEach(([kind, text], k) => {
             const at = !size.narrow ? { x: 0, y: top + 14 + 15 * k }
-                : entry.request === 1 ? { x: 58 * k, y: top - 8 } : { x: left + cells * cellW + 6, y: top + 12 + 13 * k };
+                : entry.request === 1 ? { x: 58 * k, y: top - 8 }
+                    : { x: left + (cells + guardsOf(entry)) * cellW + 6, y: top + 12 + 13 * k };
             group.append(element('text', { ...at, class: kind }, text));
         });
         if (entry.freed) {
@@ -126,6 +139,14 @@ export function draw(svg, steps, step) {
             group.append(element('rect', { x: left + i * cellW, y: top, width: cellW, height: h, class: 'cell' }));
             group.append(element('text', { x: left + i * cellW + cellW / 2, y: top + h / 2 + 5, class: 'word' },
                 shown(entry.words[i], entry.request === 1)));
+        }
+        // The guard bytes that the step reaches, after the block's words:
+        // what the heap wrapper put there, the word reached marked.
+        for (let g = 0; g < guardsOf(entry); g++) {
+            const x = left + (cells + g) * cellW;
+            group.append(element('rect', { x, y: top, width: cellW, height: h,
+                class: g === guard.word ? 'cell guard reached' : 'cell guard' }));
+            group.append(element('text', { x: x + cellW / 2, y: top + h / 2 + 5, class: 'word guard' }, 'fd'));
         }
         svg.append(group);
         place.set(entry.block, { entry, top, h, right: left + cells * cellW });
@@ -162,8 +183,13 @@ export function described(steps, step) {
     const blocks = blocksAt(steps, step);
     if (blocks.length === 0) return t('described.none');
     const at = new Map(blocks.map((entry) => [entry.block, entry]));
+    const guard = guarded(steps, step);
     return blocks.map((entry) => {
         const head = t('described.head', { role: role(entry.request), bytes: bytes(entry.size), address: hex(entry.block) });
+        if (guard?.block === entry.block && !entry.freed) {
+            const words = entry.words.map((word) => shown(word, entry.request === 1)).join(' ');
+            return t('described.guard', { head, words, index: entry.size / 4 + guard.word });
+        }
         if (entry.freed) return t('described.freed', { head });
         if (entry.words.length === 0) return t('described.empty', { head });
         const words = entry.words.map((word, i) => {
