@@ -274,7 +274,11 @@ const seen = (page) => page.evaluate(() => {
     const marked = [...document.querySelectorAll('#source li')].flatMap((li, i) =>
         (li.getAttribute('aria-current') && getComputedStyle(li).fontWeight >= 600 ? [i + 1] : []));
     const current = [...document.querySelectorAll('#history [aria-current]')];
+    // Whether the entry shown lies within the history's box, as scrolled.
+    const box = document.getElementById('history').getBoundingClientRect();
+    const shownEntry = current[0]?.getBoundingClientRect();
     return {
+        entryInBox: !shownEntry || (shownEntry.top >= box.top - 1 && shownEntry.bottom <= box.bottom + 1),
         position: text('position'), calls: text('calls'), status: text('status'), stdout: text('stdout'), buffer: text('buffer'),
         stack: [...document.querySelectorAll('#stack li')].map((li) => li.textContent.replace(/0x[0-9a-f]+/g, '0x\u2026')),
         stderr: text('stderr'), caption: text('caption'), notice: text('notice'), marked,
@@ -349,6 +353,7 @@ function compare(have, want, step, total, addresses, what) {
     } else {
         same(have.marked, [want.line], `${what}: the source line marked`);
         same(have.current.length, 1, `${what}: history entries marked`);
+        check(have.entryInBox, `${what}: the history entry shown is scrolled out of its box`);
         const entry = have.current[0]?.replace(/0x[0-9a-f]+/g, '0x\u2026');
         for (const words of want.words)
             check(entry?.includes(words.replace(/0x$/, '0x\u2026')), `${what}: the history entry "${entry}" lacks "${words}"`);
@@ -819,6 +824,7 @@ try {
         await ready(mistaken);
         const there = await seen(mistaken);
         same(there.marked, [line], `${mistake}: the source line marked at its step`);
+        check(there.entryInBox, `${mistake}: at its step, its history entry is scrolled out of its box`);
         check(there.caption.includes(words), `${mistake}: the caption at its step "${there.caption}"`);
         // A step past a block's end draws the guard bytes after it, the one
         // it reaches marked, and says so in the drawing's words.

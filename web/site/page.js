@@ -260,7 +260,8 @@ function reveal(box, item) {
     if (!item) return;
     const top = item.offsetTop; // the box is its offset parent
     if (top < box.scrollTop || top + item.offsetHeight > box.scrollTop + box.clientHeight)
-        box.scrollTop = Math.max(0, top - box.clientHeight / 3);
+        // A third of the box above it, or less if so it would not fit.
+        box.scrollTop = Math.max(0, top - Math.max(0, Math.min(box.clientHeight / 3, box.clientHeight - item.offsetHeight)));
 }
 
 function showText() {

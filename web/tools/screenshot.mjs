@@ -1,7 +1,7 @@
 // Usage: node screenshot.mjs PAGE NPM-TREE CHROMIUM OUT
 // Writes OUT, the README's picture of the page: the one-file PAGE opened in
 // Chromium at 1280 x 900, request 4 refused, after the row it refused has
-// been met and one row given back.
+// been met, the refusal has called dealookujPamet, and that has given one row back.
 import { argv } from 'node:process';
 import { pathToFileURL } from 'node:url';
 
@@ -13,7 +13,7 @@ try {
     const page = await browser.newPage();
     await page.setViewport({ width: 1280, height: 900 });
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
-    await page.goto(`${pathToFileURL(file).href}?refuse=4&step=9`);
+    await page.goto(`${pathToFileURL(file).href}?refuse=4&step=11`);
     await page.waitForSelector('body[data-state="ready"]', { timeout: 30000 });
     await page.evaluate(() => window.scrollTo(0, document.getElementById('controls').offsetTop));
     await page.screenshot({ path: out });
