@@ -12,7 +12,7 @@ import { chosen, current, nodes, t, use } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const decoder = new TextDecoder();
-let program = null; // { module, table, source }
+let program = null; // { module, table, source, plain: the run with none refused }
 let result = null; // the run shown, with the request that it refused
 let step = 0;
 let latest = 0; // the number of the run chosen last; an older one that ends later is dropped
@@ -377,7 +377,8 @@ function go(to, asked = false) {
 async function start(refuse, at, asked = false) {
     const mine = ++latest;
     document.body.dataset.state = 'running';
-    const ran = await run(program.module, refuse, program.table);
+    // The run with none refused is the one that the menu was made from.
+    const ran = refuse === 0 && program.plain ? program.plain : await run(program.module, refuse, program.table);
     if (mine !== latest) return;
     result = { ...ran, events: ran.steps, refuse };
     chooseSteps();
@@ -407,6 +408,7 @@ function chooseSteps() {
 // Offers "none", every request of an unrefused run, and one past the last.
 async function offer() {
     const plain = await run(program.module, 0, program.table);
+    program.plain = plain;
     const select = $('refuse');
     const requests = plain.lines.filter((item) => item.kind === 'request');
     const rows = requests.length - 1;
