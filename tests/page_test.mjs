@@ -242,7 +242,7 @@ const { browser, close } = await startChromium(npmTree, chromium);
 const seen = (page) => page.evaluate(() => {
     const text = (id) => document.getElementById(id).textContent;
     const svg = document.getElementById('drawing');
-    const blocks = [...svg.querySelectorAll('g')].map((g) => ({
+    const blocks = [...svg.querySelectorAll('g.block')].map((g) => ({
         name: g.querySelector('.label')?.textContent,
         size: g.querySelector('.size')?.textContent, gap: g.querySelector('.gap')?.textContent,
         address: g.querySelector('.address')?.textContent,
@@ -251,10 +251,12 @@ const seen = (page) => page.evaluate(() => {
         dashed: [...g.querySelectorAll('rect')].every((r) => getComputedStyle(r).strokeDasharray !== 'none'),
     }));
     const paths = [...svg.querySelectorAll('path')].filter((p) => p.getAttribute('marker-end'));
-    const arrows = paths.map((p) => getComputedStyle(p).strokeDasharray !== 'none');
+    // The array's arrows, and those of the stack's pointers, named left of the heap.
+    const ofStack = (p) => p.classList.contains('local');
+    const arrows = paths.filter((p) => !ofStack(p)).map((p) => getComputedStyle(p).strokeDasharray !== 'none');
     // Where each arrow starts and ends on the screen: in which block, at
     // which of its cells (counted from 0), within a pixel.
-    const cells = [...svg.querySelectorAll('g')].flatMap((g) => [...g.querySelectorAll('rect')]
+    const cells = [...svg.querySelectorAll('g.block')].flatMap((g) => [...g.querySelectorAll('rect')]
         .map((r, k) => ({ name: g.querySelector('.label')?.textContent, k, box: r.getBoundingClientRect() })));
     const onScreen = (p, at) => {
         const q = p.getPointAtLength(at), m = p.getScreenCTM();
@@ -262,8 +264,14 @@ const seen = (page) => page.evaluate(() => {
     };
     const cellAt = ({ x, y }) => cells.find(({ box }) => x >= box.left - 1 && x <= box.right + 1 &&
         y >= box.top - 1 && y <= box.bottom + 1);
-    const aims = paths.map((p) => [onScreen(p, 0), onScreen(p, p.getTotalLength())].map(cellAt)
-        .map((c) => (c ? `${c.name}[${c.k}]` : 'nowhere')).join(' to '));
+    const aims = paths.filter((p) => !ofStack(p)).map((p) => [onScreen(p, 0), onScreen(p, p.getTotalLength())]
+        .map(cellAt).map((c) => (c ? `${c.name}[${c.k}]` : 'nowhere')).join(' to '));
+    const named = [...svg.querySelectorAll('text.local')].map((t) => t.textContent);
+    const stackAims = paths.filter(ofStack).map((p, k) => {
+        const c = cellAt(onScreen(p, p.getTotalLength()));
+        return `${named[2 * k]}: ${named[2 * k + 1]} to ${c ? `${c.name}[${c.k}]` : 'nowhere'}` +
+            (getComputedStyle(p).strokeDasharray !== 'none' ? ', dashed' : '');
+    });
     // How close two arrows come, in px: points every 2 units along each.
     const points = paths.map((p) => Array.from({ length: Math.ceil(p.getTotalLength() / 2) + 1 },
         (_, k) => onScreen(p, Math.min(2 * k, p.getTotalLength()))));
@@ -290,7 +298,7 @@ const seen = (page) => page.evaluate(() => {
                 : getComputedStyle(b).fontStyle === 'italic' ? 'to come' : 'plain';
         }),
         history: [...document.querySelectorAll('#history li')].map(
-            (li) => li.textContent), blocks, arrows, aims, closest, focus: document.activeElement?.tagName,
+            (li) => li.textContent), blocks, arrows, aims, stackAims, closest, focus: document.activeElement?.tagName,
         focusId: document.activeElement?.id, focusText: document.activeElement?.textContent,
         focusCurrent: document.activeElement?.getAttribute('aria-current'),
         // Disabled as a reader is told: by the attribute or by aria-disabled.
@@ -386,6 +394,12 @@ function compare(have, want, step, total, addresses, what) {
         }
     }
     same(have.arrows, arrows, `${what}: the arrows (dashed or not)`);
+    // Each of the stack's pointers that holds a block, named, with its arrow
+    // onto the block's first word, dashed once the block is given back.
+    const pointers = step === 0 ? [] : want.stack.flatMap((frame) => [...frame.matchAll(
+        /(\w+) = 0x\u2026 \(\u2192 (matice(?:\[\d+\])?)(, given back)?\)/g)]
+        .map(([, name, block, back]) => `${frame.split(',')[0]}: ${name} to ${block}[0]${back ? ', dashed' : ''}`));
+    same(have.stackAims, pointers, `${what}: the stack's pointers drawn`);
 }
 
 try {
@@ -794,6 +808,8 @@ try {
             words: 'matice[0][7] is written past the end of matice[0], row 0 (28 bytes)' },
         'read-past-row': { refuse: 0, at: /printf\("%d "/, guard: 'matice[0]',
             words: 'matice[0][7] is read past the end of matice[0], row 0 (28 bytes)' },
+        'rows-past-refusal': { refuse: 4, at: /free\(matice\[i\]\)/,
+            words: 'free(0xa5a5a5a5) was given no block that the program obtained' },
         'write-after-free': { refuse: 0, at: /matice\[i\]\[0\] = 0/,
             words: 'matice[0][0] is written, but matice[0], row 0 was given back at step' },
     };

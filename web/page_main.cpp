@@ -23,7 +23,6 @@
 #include "matice.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 
 extern "C" __attribute__((import_module("page"), import_name("heap"))) void
@@ -47,22 +46,58 @@ extern "C" void __cyg_profile_func_enter_bare()
 {
     pageEnter();
 }
-#define PAGE_ACCESS(kind, store, size, type)                                                       \
-    extern "C" void __sanitizer_cov_##kind##size(type *at);                                        \
-    extern "C" void __sanitizer_cov_##kind##size(type *at)                                         \
-    {                                                                                              \
-        pageAccess(store, at, size, std::ftell(stdout));                                           \
-    }
-PAGE_ACCESS(load, 0, 1, std::uint8_t)
-PAGE_ACCESS(load, 0, 2, std::uint16_t)
-PAGE_ACCESS(load, 0, 4, std::uint32_t)
-PAGE_ACCESS(load, 0, 8, std::uint64_t)
-PAGE_ACCESS(load, 0, 16, __int128)
-PAGE_ACCESS(store, 1, 1, std::uint8_t)
-PAGE_ACCESS(store, 1, 2, std::uint16_t)
-PAGE_ACCESS(store, 1, 4, std::uint32_t)
-PAGE_ACCESS(store, 1, 8, std::uint64_t)
-PAGE_ACCESS(store, 1, 16, __int128)
+// Each load and store of 1, 2, 4, 8 or 16 bytes (its pointer's type is
+// the compiler's; C linkage does not tell them apart).
+extern "C" void __sanitizer_cov_load1(const void *at);
+extern "C" void __sanitizer_cov_load2(const void *at);
+extern "C" void __sanitizer_cov_load4(const void *at);
+extern "C" void __sanitizer_cov_load8(const void *at);
+extern "C" void __sanitizer_cov_load16(const void *at);
+extern "C" void __sanitizer_cov_store1(const void *at);
+extern "C" void __sanitizer_cov_store2(const void *at);
+extern "C" void __sanitizer_cov_store4(const void *at);
+extern "C" void __sanitizer_cov_store8(const void *at);
+extern "C" void __sanitizer_cov_store16(const void *at);
+extern "C" void __sanitizer_cov_load1(const void *at)
+{
+    pageAccess(0, at, 1, std::ftell(stdout));
+}
+extern "C" void __sanitizer_cov_load2(const void *at)
+{
+    pageAccess(0, at, 2, std::ftell(stdout));
+}
+extern "C" void __sanitizer_cov_load4(const void *at)
+{
+    pageAccess(0, at, 4, std::ftell(stdout));
+}
+extern "C" void __sanitizer_cov_load8(const void *at)
+{
+    pageAccess(0, at, 8, std::ftell(stdout));
+}
+extern "C" void __sanitizer_cov_load16(const void *at)
+{
+    pageAccess(0, at, 16, std::ftell(stdout));
+}
+extern "C" void __sanitizer_cov_store1(const void *at)
+{
+    pageAccess(1, at, 1, std::ftell(stdout));
+}
+extern "C" void __sanitizer_cov_store2(const void *at)
+{
+    pageAccess(1, at, 2, std::ftell(stdout));
+}
+extern "C" void __sanitizer_cov_store4(const void *at)
+{
+    pageAccess(1, at, 4, std::ftell(stdout));
+}
+extern "C" void __sanitizer_cov_store8(const void *at)
+{
+    pageAccess(1, at, 8, std::ftell(stdout));
+}
+extern "C" void __sanitizer_cov_store16(const void *at)
+{
+    pageAccess(1, at, 16, std::ftell(stdout));
+}
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace

@@ -14,6 +14,12 @@ const PX_PER_BYTE = 1.5;
 const RUN = 4; // between the arrows' runs under the array
 const INTO = 5; // an arrow's run into a block, above it
 const GAP_TEXT = 11; // a gap's words, above that run
+// The stack's pointers, left of the heap: a column of their names, each
+// with a lane of its own and a run of its own above the block it holds.
+const TAGS = 100;
+const LOCAL_LANE = 5;
+const LOCAL_RUN = 4;
+const LOCAL_ROW = 34; // two lines: the frame's name, then the pointer's
 
 // Two sizes. The wide one: each block's address, name and size left of it.
 // The narrow one, where the wide would not fit unscaled: smaller cells and
@@ -86,14 +92,25 @@ export function draw(svg, steps, step) {
             (size.narrow && entry.request !== 1 ? size.labels : 0)));
         return { cellOf, lanes: size.label + widest + 2 * size.lane, width: size.label + widest + 8 * size.lane };
     };
-    const size = widthOf(WIDE).width <= (svg.parentElement?.clientWidth ?? Infinity) ? WIDE : NARROW;
-    const { cellOf, lanes, width } = widthOf(size);
+    const room = svg.parentElement?.clientWidth ?? Infinity;
+    const size = widthOf(WIDE).width <= room ? WIDE : NARROW;
+    const { cellOf, lanes, width: heapWidth } = widthOf(size);
+    // The stack's pointers that hold a block drawn, each named left of the
+    // heap with an arrow to it, where the wide drawing has room for them.
+    const held = new Set(blocks.map((entry) => entry.block));
+    const locals = (steps[step - 1]?.stack ?? []).flatMap((frame) => frame.variables
+        .filter((v) => v.pointer && held.has(v.value)).map((v) => ({ frame: frame.name, name: v.name, value: v.value })));
+    const tagsWidth = TAGS + LOCAL_LANE * locals.length + 6;
+    const tagged = !size.narrow && locals.length > 0 && heapWidth + tagsWidth <= room;
+    const shift = tagged ? tagsWidth : 0;
+    const width = heapWidth + shift;
     const left = size.label;
     const LANE = size.lane;
     const base = blocks[0].block;
-    const y = (address) => size.top + (address - base) * PX_PER_BYTE;
+    const top0 = size.top + (tagged ? LOCAL_RUN * locals.length : 0);
+    const y = (address) => top0 + (address - base) * PX_PER_BYTE;
     const end = blocks.at(-1);
-    const height = y(end.block + end.size) + 8;
+    const height = Math.max(y(end.block + end.size), tagged ? top0 + LOCAL_ROW * locals.length : 0) + 8;
     svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
     svg.style.maxWidth = `${width}px`;
     svg.classList.toggle('narrow', size.narrow);
@@ -104,6 +121,8 @@ export function draw(svg, steps, step) {
     defs.append(marker);
     svg.append(defs);
 
+    const heap = element('g', { class: 'heap', transform: `translate(${shift} 0)` });
+    svg.append(heap);
     const place = new Map(); // block -> where it is drawn, for arrows
     let previousEnd = null;
     for (const entry of blocks) {
@@ -148,7 +167,7 @@ export function draw(svg, steps, step) {
                 class: g === guard.word ? 'cell guard reached' : 'cell guard' }));
             group.append(element('text', { x: x + cellW / 2, y: top + h / 2 + 5, class: 'word guard' }, 'fd'));
         }
-        svg.append(group);
+        heap.append(group);
         place.set(entry.block, { entry, top, h, right: left + cells * cellW });
         previousEnd = Math.max(previousEnd ?? 0, entry.block + entry.size);
     }
@@ -157,6 +176,7 @@ export function draw(svg, steps, step) {
     // to just above the block its pointer holds, and back along it onto its
     // element [0]. The later a slot, the higher its run under the array and
     // the further out its lane, so that no two arrows cross.
+    if (tagged) drawLocals(svg, locals, place, { top0, shift, left });
     const array = blocks.find((entry) => entry.request === 1 && !entry.freed);
     if (!array) return;
     const from = place.get(array.block);
@@ -168,9 +188,34 @@ export function draw(svg, steps, step) {
         const lane = lanes + i * LANE;
         const below = y1 + 3 + RUN * (array.words.length - 1 - i);
         const y2 = target.top - INTO;
-        svg.append(element('path', {
+        heap.append(element('path', {
             d: `M ${x1} ${y1} V ${below} H ${lane} V ${y2} H ${left + size.cell / 2} V ${target.top}`,
             class: target.entry.freed ? 'arrow dangling' : 'arrow',
+            'marker-end': 'url(#head)',
+        }));
+    });
+}
+
+// Each of the stack's pointers in `locals`, outermost frame first: its
+// frame's name and its own, one above the other, in the column left of the
+// heap, and an arrow
+// from there to a lane of its own, up to a run of its own above the block
+// it holds, and down onto the block's first word. The later a pointer, the
+// further its lane and the lower its run and the nearer its end, so that no
+// two arrows cross.
+function drawLocals(svg, locals, place, { top0, shift, left }) {
+    const n = locals.length;
+    locals.forEach(({ frame, name, value }, k) => {
+        const target = place.get(value);
+        const at = top0 + LOCAL_ROW * k + 28;
+        svg.append(element('text', { x: 0, y: at - 15, class: 'local frame' }, frame));
+        svg.append(element('text', { x: 0, y: at, class: 'local' }, name));
+        const lane = TAGS + LOCAL_LANE * k;
+        const run = target.top - 3 - LOCAL_RUN * (n - 1 - k);
+        const into = shift + left + 6 + 10 * (n - 1 - k);
+        svg.append(element('path', {
+            d: `M ${TAGS - 4} ${at - 4} H ${lane} V ${run} H ${into} V ${target.top}`,
+            class: target.entry.freed ? 'arrow local dangling' : 'arrow local',
             'marker-end': 'url(#head)',
         }));
     });

@@ -285,8 +285,8 @@ function showStatus() {
     $('status').textContent = said;
 }
 
-// The heap drawn (as blocksAt gives it; the room's width is the resize
-// observer's below).
+// The heap drawn, with the stack's pointers (the room's width is the
+// resize observer's below).
 let drawn = null;
 
 // The step whose history entry, and the source line, are marked as shown
@@ -337,9 +337,11 @@ function showStep() {
         }
         return frame;
     }));
-    // The heap as drawn before, if this step left it so (most lines do).
+    // The heap and the stack's pointers as drawn before, if this step left
+    // them so (most lines do).
     const blocks = blocksAt(result.steps, step);
-    const heap = JSON.stringify(blocks);
+    const heap = JSON.stringify([blocks, (item?.stack ?? []).map((frame) =>
+        [frame.name, frame.variables.filter((v) => v.pointer).map((v) => [v.name, v.value])])]);
     if (heap !== drawn) {
         draw($('drawing'), result.steps, step);
         $('drawing-text').textContent = described(result.steps, step);
