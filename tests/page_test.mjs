@@ -797,9 +797,9 @@ try {
     // (a trap, main's return) has nothing after it.
     const mistakes = {
         'read-after-release': { refuse: 0, at: /printf\("%d "/,
-            words: 'matice[0] is read, but matice, the array of row pointers was given back at step' },
+            words: 'matice[0] is read, but matice, the array of row pointers, was given back at step' },
         'array-freed-first': { refuse: 0, at: /free\(matice\[i\]\)/,
-            words: 'matice[0] is read, but matice, the array of row pointers was given back at step' },
+            words: 'matice[0] is read, but matice, the array of row pointers, was given back at step' },
         'array-freed-twice': { refuse: 0, at: /free\(static_cast<void \*>\(matice\)\);/, nth: 2,
             words: 'of matice, the array of row pointers again: it was given back at step' },
         'leak-on-refusal': { refuse: 4, at: /return -1;/,
@@ -811,7 +811,7 @@ try {
         'rows-past-refusal': { refuse: 4, at: /free\(matice\[i\]\)/,
             words: 'free(0xa5a5a5a5) was given no block that the program obtained' },
         'write-after-free': { refuse: 0, at: /matice\[i\]\[0\] = 0/,
-            words: 'matice[0][0] is written, but matice[0], row 0 was given back at step' },
+            words: 'matice[0][0] is written, but matice[0], row 0, was given back at step' },
     };
     const built = (await readFile(join(dirname(sourceFile), '..', 'tests', 'page_faults.txt'), 'utf8'))
         .split('\n').filter((line) => /^[a-z]/.test(line)).map((line) => line.split(/\s/)[0]);
