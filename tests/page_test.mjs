@@ -450,6 +450,13 @@ try {
         same(have.buttons.map((b) => b.disabled), [false, false, true, true], `${what}, the last step: buttons disabled`);
         same(have.focusId, 'forward', `${what}: at the last step the focus`);
         same(have.search, `?refuse=${refuse}&step=${total}`, `${what}: the address`);
+        // And back again, each step as it was: what a step undoes is undrawn.
+        for (let step = total - 1; refuse === 0 && step >= 0; step--) {
+            await page.click('#back');
+            compare(await seen(page), step === 0 ? { ...want[0], line: 0, words: [], printed: '', written: '', status: null,
+                blocks: new Map() } : want[step - 1], step, total, addresses, `${what}, back at step ${step}`);
+        }
+        if (refuse === 0) await page.click('#last');
         await page.click('#back');
         same((await seen(page)).position, `step ${total - 1} of ${total}`, `${what}: Back goes back one step`);
         await page.click('#first');

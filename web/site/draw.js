@@ -62,6 +62,9 @@ export function blocksAt(steps, step) {
     return [...blocks.values()].sort((a, b) => a.block - b.block);
 }
 
+// Each drawing's shape as drawn last (see draw).
+const shapes = new WeakMap();
+
 // The block whose guard bytes the step reaches (a read or a write past its
 // end), and the guard word it reaches, counted from the first; or null.
 const GUARD_WORDS = 4; // the heap wrapper's 16 guard bytes
@@ -71,15 +74,36 @@ function guarded(steps, step) {
     return { block: item.block, word: Math.floor((item.at - item.size) / 4) };
 }
 
-export function draw(svg, steps, step) {
-    svg.replaceChildren();
+// `room` is the width that the drawing may take, its parent's unless said
+// (so that a caller that knows it spares a layout).
+export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? Infinity) {
     const blocks = blocksAt(steps, step);
     const guard = guarded(steps, step);
+    // What a row's words do not change: when only those differ from the
+    // drawing there is, its words are written into it and nothing is
+    // drawn again (a step that stores an element, most of all by line).
+    const shape = JSON.stringify([room, guard, blocks.map((entry) => [entry.block, entry.size, entry.freed,
+        entry.request === 1 ? entry.words : entry.words.length]),
+    (steps[step - 1]?.stack ?? []).map((frame) => frame.variables.filter((v) => v.pointer).map((v) => v.value))]);
+    if (shapes.get(svg) === shape) {
+        const words = svg.querySelectorAll('.block .word:not(.guard)');
+        let k = 0;
+        for (const entry of blocks) {
+            for (const word of entry.words) {
+                const text = shown(word, entry.request === 1);
+                if (words[k].textContent !== text) words[k].textContent = text;
+                k++;
+            }
+        }
+        return;
+    }
+    shapes.set(svg, shape);
+    svg.replaceChildren();
     const guardsOf = (entry) => (guard?.block === entry.block && !entry.freed ? GUARD_WORDS : 0);
     if (blocks.length === 0) {
         const refused = steps.slice(0, step).find((item) => item.kind === 'refused');
         const said = refused ? t('drawing.refused', { request: refused.request }) : t('drawing.empty');
-        const narrow = (svg.parentElement?.clientWidth ?? Infinity) < 400;
+        const narrow = room < 400;
         svg.setAttribute('viewBox', `0 0 ${narrow ? 300 : 400} 40`);
         svg.style.maxWidth = narrow ? '300px' : '400px';
         svg.classList.toggle('narrow', narrow);
@@ -92,7 +116,6 @@ export function draw(svg, steps, step) {
             (size.narrow && entry.request !== 1 ? size.labels : 0)));
         return { cellOf, lanes: size.label + widest + 2 * size.lane, width: size.label + widest + 8 * size.lane };
     };
-    const room = svg.parentElement?.clientWidth ?? Infinity;
     const size = widthOf(WIDE).width <= room ? WIDE : NARROW;
     const { cellOf, lanes, width: heapWidth } = widthOf(size);
     // The stack's pointers that hold a block drawn, each named left of the

@@ -343,7 +343,7 @@ function showStep() {
     const heap = JSON.stringify([blocks, (item?.stack ?? []).map((frame) =>
         [frame.name, frame.variables.filter((v) => v.pointer).map((v) => [v.name, v.value])])]);
     if (heap !== drawn) {
-        draw($('drawing'), result.steps, step);
+        draw($('drawing'), result.steps, step, drawnFor ?? undefined);
         $('drawing-text').textContent = described(result.steps, step);
         drawn = heap;
     }
@@ -438,7 +438,7 @@ new ResizeObserver(() => {
 let drawnFor = null;
 new ResizeObserver(() => {
     const width = $('picture').clientWidth;
-    if (result && width !== drawnFor) draw($('drawing'), result.steps, step);
+    if (result && width !== drawnFor) draw($('drawing'), result.steps, step, width);
     drawnFor = width;
 }).observe($('picture'));
 
