@@ -133,6 +133,13 @@ function shapeSpan() {
     return span;
 }
 
+// An element's text, written only when it changes (each write is layout
+// to redo, and a held key makes many steps).
+function put(id, text) {
+    const element = $(id);
+    if (element.textContent !== text) element.textContent = text;
+}
+
 // Text with its spaces and line breaks shown as marks, when asked for.
 function visible(text) {
     if (!$('visible').checked) return text;
@@ -206,6 +213,26 @@ function describe(item) {
     }
     }
 }
+// The frames shown, each as [function, line, its variables and their
+// values] (as JSON, to tell when they change).
+let shownStack = null;
+function showStack(frames) {
+    shownStack = JSON.stringify(frames);
+    $('calls').replaceChildren(...nodes(frames.length === 0 ? 'calls.none' : 'calls'));
+    $('stack').replaceChildren(...frames.map(([name, line, values]) => {
+        const frame = document.createElement('li');
+        const code = document.createElement('code');
+        code.textContent = name;
+        frame.append(...nodes('calls.item', { name: code, line }));
+        if (values) {
+            const shown = document.createElement('code');
+            shown.textContent = values;
+            frame.append(': ', shown);
+        }
+        return frame;
+    }));
+}
+
 // A step by line, as numbered in the steps shown.
 const numbered = (at) => ($('by-line').checked ? at : result.lines[at - 1].event);
 
@@ -266,9 +293,9 @@ function reveal(box, item) {
 
 function showText() {
     const at = step > 0 ? result.steps[step - 1] : { out: 0, err: 0, printed: 0 };
-    $('stdout').textContent = visible(decoder.decode(result.out.slice(0, at.out)));
-    $('buffer').textContent = visible(decoder.decode(result.out.slice(at.out, at.printed)));
-    $('stderr').textContent = visible(decoder.decode(result.err.slice(0, at.err)));
+    put('stdout', visible(decoder.decode(result.out.slice(0, at.out))));
+    put('buffer', visible(decoder.decode(result.out.slice(at.out, at.printed))));
+    put('stderr', visible(decoder.decode(result.err.slice(0, at.err))));
 }
 
 // A step that breaks a rule of C or ends the run where the program went wrong.
@@ -282,7 +309,7 @@ function showStatus() {
     if (trap >= 0 && step > trap) said = t('status.trapped', { line: result.steps[trap].line });
     if (step === result.steps.length && result.code !== null && result.code !== result.status)
         said = t('status.fault', { said, code: result.code });
-    $('status').textContent = said;
+    put('status', said);
 }
 
 // The heap drawn, with the stack's pointers (the room's width is the
@@ -296,7 +323,7 @@ const marked = { step: 0, line: 0 };
 function showStep() {
     const total = result.steps.length;
     const item = step > 0 ? result.steps[step - 1] : null;
-    $('position').textContent = t('position', { step, total });
+    put('position', t('position', { step, total }));
     // At an end a button stays where it is, with the focus if it has it, and
     // does nothing (go keeps the step within the run).
     for (const [id, end] of [['first', 0], ['back', 0], ['forward', total], ['last', total]])
@@ -324,19 +351,8 @@ function showStep() {
     // The calls running, outermost first, each function's name as code
     // and each with its variables.
     const frames = item?.stack ?? [];
-    $('calls').replaceChildren(...nodes(frames.length === 0 ? 'calls.none' : 'calls'));
-    $('stack').replaceChildren(...frames.map(({ name, line, variables }) => {
-        const frame = document.createElement('li');
-        const code = document.createElement('code');
-        code.textContent = name;
-        frame.append(...nodes('calls.item', { name: code, line }));
-        if (variables.length > 0) {
-            const values = document.createElement('code');
-            values.textContent = variables.map((v) => valued(v, item)).join(', ');
-            frame.append(': ', values);
-        }
-        return frame;
-    }));
+    const said = frames.map(({ name, line, variables }) => [name, line, variables.map((v) => valued(v, item)).join(', ')]);
+    if (JSON.stringify(said) !== shownStack) showStack(said);
     // The heap and the stack's pointers as drawn before, if this step left
     // them so (most lines do).
     const blocks = blocksAt(result.steps, step);
