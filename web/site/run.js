@@ -2,16 +2,21 @@
 // what the program did, one thing at a time, each with the line of
 // src/main.cpp that did it and the state after it.
 //
-// At each call from the module, new Error().stack gives each WebAssembly
+// The module calls the page at each function's start, at each basic block
+// and before each load and store of src/main.cpp, and at each heap request
+// and release. At each call, new Error().stack gives each WebAssembly
 // caller's offset in the module; less the code section's start that is a
 // DWARF address, and the innermost frame inside src/main.cpp's code gives
 // the line (a block's first instruction has line 0 in clang's table, so the
-// next row with a line is taken). Between two calls the words of every block
-// held are compared: what changed is a store, made by the line of the call
-// before. Growth of ftell is a print, the system's fd_write (wasi.js) is a
-// write, and main's return is marked at the line of the last block it
-// entered before its closing brace. Consecutive stores or prints of one line
-// into one block are one step.
+// next row with a line is taken), the others the calls running. A function's
+// start gives its frame's base (the stack pointer then), from which DWARF's
+// offsets place its parameters and locals. Between two calls the words of
+// every block held are compared: what changed is a store, made by the line
+// of the call before. Growth of ftell is a print, the system's fd_write
+// (wasi.js) is a write, and main's return is marked at the line of the last
+// block it entered before its closing brace. A load or a store outside every
+// block held is named before it is made. Each line that ran is a step of
+// its own unless it made one; the steps by event leave those out.
 import { makeWasi } from './wasi.js';
 
 const decoder = new TextDecoder();
@@ -110,6 +115,23 @@ function snapshot(memory, live) {
     return view;
 }
 
+// A variable's value at `at`, read as its type says (wasm32: a pointer, an
+// int and a long are 4 bytes; a long long 8; a pointer as an unsigned
+// address). A type that is none of these is read as an int.
+function valueOf(words, at, type) {
+    if (type.endsWith('*')) return words.getUint32(at, true);
+    const base = type.replace(/^const /, '');
+    if (/^(signed )?char$|^bool$/.test(base)) return base === 'bool' ? Boolean(words.getUint8(at)) : words.getInt8(at);
+    if (base === 'unsigned char') return words.getUint8(at);
+    if (/^(short|unsigned short)$/.test(base)) return base === 'short' ? words.getInt16(at, true) : words.getUint16(at, true);
+    if (/^(long long|unsigned long long)$/.test(base))
+        return base === 'long long' ? words.getBigInt64(at, true) : words.getBigUint64(at, true);
+    if (base === 'float') return words.getFloat32(at, true);
+    if (base === 'double') return words.getFloat64(at, true);
+    if (/^unsigned|^size_t$/.test(base)) return words.getUint32(at, true);
+    return words.getInt32(at, true);
+}
+
 // The frames of the program's calls, outermost first, as `calls` of
 // whereNow places them: each function's name and line, and its parameters
 // and locals whose scope holds the code it is at and whose declaration it
@@ -122,10 +144,8 @@ function stackOf(memory, frames, calls) {
         const variables = frame ? call.found[3].filter(([, , , from, to, line]) =>
             call.address >= from && call.address < to && call.line >= line) : [];
         return { name: call.name, line: call.line, variables: variables.map(([name, type, offset]) => {
-            const at = frame.base + offset;
             const pointer = type.endsWith('*');
-            const value = !frame.set.has(offset) ? null
-                : pointer ? words.getUint32(at, true) : words.getInt32(at, true);
+            const value = frame.set.has(offset) ? valueOf(words, frame.base + offset, type) : null;
             return { name, type, value, pointer };
         }) };
     });
