@@ -9,8 +9,7 @@
 // WEB-DIR is the wasm32-wasi build's web folder; the target page_bench of
 // that build runs the first form.
 import { readFile, writeFile } from 'node:fs/promises';
-import { createServer } from 'node:http';
-import { dirname, extname, join, resolve, sep } from 'node:path';
+import { dirname, join, resolve, sep } from 'node:path';
 import { argv, exit } from 'node:process';
 import { fileURLToPath } from 'node:url';
 
@@ -27,24 +26,14 @@ const ms = (value) => `${value.toFixed(1)} ms`;
 
 async function measure(webDir, npmTree, chromium) {
     const { startChromium } = await import(join(here, '..', 'web', 'tools', 'chromium.mjs'));
+    const { serve } = await import(join(here, '..', 'web', 'tools', 'serve.mjs'));
     const site = resolve(webDir, 'site');
-    let sent = 0;
-    const server = createServer(async (request, response) => {
-        const path = resolve(site, '.' + decodeURIComponent(new URL(request.url, 'http://host').pathname));
-        try {
-            if (path !== site && !path.startsWith(site + sep)) throw new Error('outside');
-            const body = await readFile(path);
-            sent += body.length;
-            const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json' };
-            response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'application/octet-stream' });
-            response.end(body);
-        } catch {
-            response.writeHead(404);
-            response.end();
-        }
+    const server = await serve((asked) => {
+        const path = resolve(site, '.' + asked);
+        if (path !== site && !path.startsWith(site + sep)) throw new Error('outside');
+        return path;
     });
-    await new Promise((done) => server.listen(0, '127.0.0.1', done));
-    const base = `http://127.0.0.1:${server.address().port}/`;
+    const { base } = server;
     const { browser, close } = await startChromium(npmTree, chromium);
     try {
         const page = await browser.newPage();
@@ -64,11 +53,11 @@ async function measure(webDir, npmTree, chromium) {
         const loads = [];
         let bytes = 0;
         for (let k = 0; k < LOADS; k++) {
-            sent = 0;
+            server.sent = 0;
             await page.goto(`${base}index.html?by=line`);
             await page.waitForFunction(() => window.drawnAt !== undefined, { timeout: 60000 });
             loads.push(await page.evaluate(() => window.drawnAt));
-            bytes = sent;
+            bytes = server.sent;
         }
         // Each step by line while the right arrow is held (repeated key
         // downs): from the key's event to the page laid out again after it.

@@ -10,14 +10,14 @@
 // what one load downloads. Any error the page throws or logs fails the test.
 //
 // usage: node page_test.mjs WEB-BUILD-DIR NPM-TREE CHROMIUM LISTING HISTORY SOURCE
-import { readdir, readFile } from 'node:fs/promises';
-import { createServer } from 'node:http';
+import { readdir, readFile, stat } from 'node:fs/promises';
 import { createRequire } from 'node:module';
-import { dirname, extname, join, relative, resolve, sep } from 'node:path';
+import { dirname, join, relative, resolve, sep } from 'node:path';
 import { argv, exit } from 'node:process';
 import { pathToFileURL } from 'node:url';
 
 import { startChromium } from '../web/tools/chromium.mjs';
+import { serve as serveFiles } from '../web/tools/serve.mjs';
 
 const [webDir, npmTree, chromium, listingFile, historyFile, sourceFile] = argv.slice(2);
 const requireNpm = createRequire(join(npmTree, 'package.json'));
@@ -207,34 +207,21 @@ function expected(refuse) {
 }
 
 // The site folder, and nothing else, over HTTP; what it sends is counted.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.gz': 'application/gzip',
-    '.json': 'application/json' };
-let sent = 0;
 let serve = 'plain'; // or 'slow' (the module waits) or 'broken' (no module)
 let release = () => {};
 // Under faulty/NAME/, the page built from the copy of the source with that
 // mistake: its module, line table and source, and the page's own files.
 const faulty = join(webDir, 'faulty');
-const server = createServer(async (request, response) => {
-    const asked = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+const server = await serveFiles(async (asked) => {
     const [, mistake, file] = /^\/faulty\/([a-z-]+)\/(.*)$/.exec(asked) ?? [];
     const path = mistake === undefined ? resolve(site, '.' + asked)
         : /^(matice\.wasm\.gz|lines\.json|main\.cpp)$/.test(file) ? join(faulty, mistake, file) : resolve(site, file);
-    try {
-        if (mistake === undefined && path !== site && !path.startsWith(site + sep)) throw new Error('outside');
-        if (path.endsWith('.wasm.gz') && serve === 'broken') throw new Error('broken');
-        if (path.endsWith('.wasm.gz') && serve === 'slow') await new Promise((done) => { release = done; });
-        const body = await readFile(path);
-        sent += body.length;
-        response.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'application/octet-stream' });
-        response.end(body);
-    } catch {
-        response.writeHead(404);
-        response.end();
-    }
+    if (mistake === undefined && path !== site && !path.startsWith(site + sep)) throw new Error('outside');
+    if (path.endsWith('.wasm.gz') && serve === 'broken') throw new Error('broken');
+    if (path.endsWith('.wasm.gz') && serve === 'slow') await new Promise((done) => { release = done; });
+    return path;
 });
-await new Promise((done) => server.listen(0, '127.0.0.1', done));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const { base } = server;
 
 const { browser, close } = await startChromium(npmTree, chromium);
 
@@ -407,14 +394,17 @@ try {
     await page.setViewport({ width: 1280, height: 900 });
 
     // One load, counted.
-    sent = 0;
+    server.sent = 0;
     await page.goto(`${base}index.html`);
     await ready(page);
-    check(sent <= 120 * 1024, `one load of the page downloads ${sent} bytes, more than 120 KB`);
+    check(server.sent <= 120 * 1024, `one load of the page downloads ${server.sent} bytes, more than 120 KB`);
     const served = (await readdir(site, { recursive: true, withFileTypes: true })).filter((e) => e.isFile())
         .map((e) => relative(site, join(e.parentPath ?? e.path, e.name))).sort();
     const unexpected = served.filter((f) => !/^(index\.html|page\.(css|js)|run\.js|draw\.js|wasi\.js|words\.js|(en|cs)\.json|main\.cpp|lines\.json|matice\.wasm\.gz)$/.test(f));
     same(unexpected, [], 'files in the served folder that are not the page\'s');
+    // Each of them once, but the Czech catalog, in a browser that asks for English.
+    const sizes = await Promise.all(served.filter((f) => f !== 'cs.json').map(async (f) => (await stat(join(site, f))).size));
+    same(server.sent, sizes.reduce((a, b) => a + b, 0), 'one load: the bytes sent, against the page\'s files but cs.json');
 
     // The menu, and each run stepped through with Forward and Back.
     const plain = expected(0);
