@@ -440,6 +440,11 @@ try {
         same(have.buttons.map((b) => b.disabled), [false, false, true, true], `${what}, the last step: buttons disabled`);
         same(have.focusId, 'forward', `${what}: at the last step the focus`);
         same(have.search, `?refuse=${refuse}&step=${total}`, `${what}: the address`);
+        // A run that holds nothing at its end says why, though the step
+        // before its first said that nothing was obtained yet.
+        if (refuse === 1)
+            same(await page.$eval('#drawing .note', (note) => note.textContent), 'request 1 was refused: nothing is held',
+                `${what}, the last step: the drawing's words`);
         // And back again, each step as it was: what a step undoes is undrawn.
         for (let step = total - 1; refuse === 0 && step >= 0; step--) {
             await page.click('#back');

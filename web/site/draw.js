@@ -82,9 +82,11 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
     // What a row's words do not change: when only those differ from the
     // drawing there is, its words are written into it and nothing is
     // drawn again (a step that stores an element, most of all by line).
-    const shape = JSON.stringify([room, guard, blocks.map((entry) => [entry.block, entry.size, entry.freed,
-        entry.request === 1 ? entry.words : entry.words.length]),
-    (steps[step - 1]?.stack ?? []).map((frame) => frame.variables.filter((v) => v.pointer).map((v) => v.value))]);
+    const refused = steps.slice(0, step).find((item) => item.kind === 'refused');
+    const shape = JSON.stringify([room, guard, refused?.request, blocks.map((entry) => [entry.block, entry.size,
+        entry.freed, entry.request === 1 ? entry.words : entry.words.length]),
+    (steps[step - 1]?.stack ?? []).map((frame) => [frame.name, frame.variables.filter((v) => v.pointer)
+        .map((v) => [v.name, v.value])])]);
     if (shapes.get(svg) === shape) {
         const words = svg.querySelectorAll('.block .word:not(.guard)');
         let k = 0;
@@ -101,7 +103,6 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
     svg.replaceChildren();
     const guardsOf = (entry) => (guard?.block === entry.block && !entry.freed ? GUARD_WORDS : 0);
     if (blocks.length === 0) {
-        const refused = steps.slice(0, step).find((item) => item.kind === 'refused');
         const said = refused ? t('drawing.refused', { request: refused.request }) : t('drawing.empty');
         const narrow = room < 400;
         svg.setAttribute('viewBox', `0 0 ${narrow ? 300 : 400} 40`);

@@ -312,9 +312,6 @@ function showStatus() {
     put('status', said);
 }
 
-// The heap drawn, with the stack's pointers (the room's width is the
-// resize observer's below).
-let drawn = null;
 
 // The step whose history entry, and the source line, are marked as shown
 // (null: none yet, of entries just made).
@@ -353,16 +350,10 @@ function showStep() {
     const frames = item?.stack ?? [];
     const said = frames.map(({ name, line, variables }) => [name, line, variables.map((v) => valued(v, item)).join(', ')]);
     if (JSON.stringify(said) !== shownStack) showStack(said);
-    // The heap and the stack's pointers as drawn before, if this step left
-    // them so (most lines do).
+    // draw redraws only what the step changed (most lines, nothing).
+    draw($('drawing'), result.steps, step, drawnFor ?? undefined);
+    put('drawing-text', described(result.steps, step));
     const blocks = blocksAt(result.steps, step);
-    const heap = JSON.stringify([blocks, (item?.stack ?? []).map((frame) =>
-        [frame.name, frame.variables.filter((v) => v.pointer).map((v) => [v.name, v.value])])]);
-    if (heap !== drawn) {
-        draw($('drawing'), result.steps, step, drawnFor ?? undefined);
-        $('drawing-text').textContent = described(result.steps, step);
-        drawn = heap;
-    }
     const held = blocks.filter((b) => !b.freed).length;
     const given = blocks.length - held;
     const state = t(given === 0 ? 'caption.none' : 'caption.some',
