@@ -266,8 +266,11 @@ const seen = (page) => page.evaluate(() => {
     for (let a = 0; a < points.length; a++)
         for (let b = a + 1; b < points.length; b++)
             for (const u of points[a]) for (const v of points[b]) closest = Math.min(closest, Math.hypot(u.x - v.x, u.y - v.y));
+    // A line is marked by its colour, unlike the others'.
+    const plainLine = document.querySelector('#source li:not([aria-current])');
+    const lineColor = plainLine && getComputedStyle(plainLine).backgroundColor;
     const marked = [...document.querySelectorAll('#source li')].flatMap((li, i) =>
-        (li.getAttribute('aria-current') && getComputedStyle(li).fontWeight >= 600 ? [i + 1] : []));
+        (li.getAttribute('aria-current') && getComputedStyle(li).backgroundColor !== lineColor ? [i + 1] : []));
     const current = [...document.querySelectorAll('#history [aria-current]')];
     // Whether the entry shown lies within the history's box, as scrolled.
     const box = document.getElementById('history').getBoundingClientRect();
@@ -278,11 +281,16 @@ const seen = (page) => page.evaluate(() => {
         stack: [...document.querySelectorAll('#stack li')].map((li) => li.textContent.replace(/0x[0-9a-f]+/g, '0x\u2026')),
         stderr: text('stderr'), caption: text('caption'), notice: text('notice'), marked,
         current: current.map((li) => li.textContent),
-        // How each entry looks beside its words: done (ticked, upright) or to come (italic).
+        // How each entry looks beside its words: ticked (done), marked ▶
+        // (shown), or neither (to come); a mark is seen when it has a colour.
         looks: [...document.querySelectorAll('#history button')].map((b) => {
-            const mark = getComputedStyle(b, '::before').content;
-            return mark.includes('\u2713') ? 'ticked' : mark.includes('\u25b6') ? 'marked'
-                : getComputedStyle(b).fontStyle === 'italic' ? 'to come' : 'plain';
+            const seen = (part) => {
+                const style = getComputedStyle(b, part);
+                return !/^rgba\(.*, 0\)$|^transparent$/.test(style.color) ? style.content : '';
+            };
+            const marks = seen('::before') + seen('::after');
+            return marks.includes('\u2713') && marks.includes('\u25b6') ? 'both' : marks.includes('\u2713') ? 'ticked'
+                : marks.includes('\u25b6') ? 'marked' : 'to come';
         }),
         history: [...document.querySelectorAll('#history li')].map(
             (li) => li.textContent), blocks, arrows, aims, stackAims, closest, focus: document.activeElement?.tagName,
