@@ -489,6 +489,7 @@ try {
                 line: [...document.querySelectorAll('#source li')].findIndex((li) => li.getAttribute('aria-current')) + 1,
                 entry: document.querySelector('#history [aria-current]')?.textContent.replace(/0x[0-9a-f]+/g, '0x\u2026'),
                 stack: [...document.querySelectorAll('#stack li')].map((li) => li.textContent.replace(/0x[0-9a-f]+/g, '0x\u2026')),
+                tags: [...document.querySelectorAll('#drawing text.local')].map((tag) => tag.textContent),
                 search: location.search })));
         }
         return all;
@@ -498,6 +499,12 @@ try {
     const innerLoop = (name) => source.findIndex((text, i) => i >= fn(name).from && /for \(int j = 0; j < s; j\+\+\)/.test(text)) + 1;
     const byLine = await lineSteps(0);
     same(byLine.at(-1).search, `?refuse=0&step=${byLine.length}&by=line`, 'by line: the address');
+    // At each step, the stack's pointers that hold a block are those drawn
+    // left of the heap, each as its frame's name and its own.
+    const untagged = byLine.findIndex((step) => JSON.stringify(step.tags) !== JSON.stringify(step.stack.flatMap((frame) =>
+        [...frame.matchAll(/(\w+) = 0x\u2026 \(\u2192 /g)].flatMap(([, name]) => [frame.split(',')[0], name]))));
+    check(untagged < 0, `by line, step ${untagged + 1}: the stack's pointers drawn ${JSON.stringify(byLine[untagged]?.tags)
+    } for the stack ${JSON.stringify(byLine[untagged]?.stack)}`);
     check(byLine.every((step) => functions.some((f) => step.line > f.from && step.line <= f.to)),
         'by line: a step marks a line outside every function\'s body');
     for (const [what, line, name, count, at] of [

@@ -62,9 +62,6 @@ export function blocksAt(steps, step) {
     return [...blocks.values()].sort((a, b) => a.block - b.block);
 }
 
-// Each drawing's shape as drawn last (see draw).
-const shapes = new WeakMap();
-
 // The block whose guard bytes the step reaches (a read or a write past its
 // end), and the guard word it reaches, counted from the first; or null.
 const GUARD_WORDS = 4; // the heap wrapper's 16 guard bytes
@@ -74,43 +71,47 @@ function guarded(steps, step) {
     return { block: item.block, word: Math.floor((item.at - item.size) / 4) };
 }
 
+// What each drawing holds, as drawn last: its layers, and what each was
+// drawn from (see draw).
+const drawn = new WeakMap();
+
 // `room` is the width that the drawing may take, its parent's unless said
 // (so that a caller that knows it spares a layout).
+//
+// The drawing has three layers, each drawn again only when what it is
+// drawn from changes: the blocks (their cells and labels), the arrows from
+// the array's slots, and the stack's pointers. The words in the cells are
+// then written into the blocks there are, so that a step that stores an
+// element (most of all by line) draws nothing again.
 export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? Infinity) {
     const blocks = blocksAt(steps, step);
     const guard = guarded(steps, step);
-    // What a row's words do not change: when only those differ from the
-    // drawing there is, its words are written into it and nothing is
-    // drawn again (a step that stores an element, most of all by line).
     const refused = steps.slice(0, step).find((item) => item.kind === 'refused');
-    const shape = JSON.stringify([room, guard, refused?.request, blocks.map((entry) => [entry.block, entry.size,
-        entry.freed, entry.request === 1 ? entry.words : entry.words.length]),
-    (steps[step - 1]?.stack ?? []).map((frame) => [frame.name, frame.variables.filter((v) => v.pointer)
-        .map((v) => [v.name, v.value])])]);
-    if (shapes.get(svg) === shape) {
-        const words = svg.querySelectorAll('.block .word:not(.guard)');
-        let k = 0;
-        for (const entry of blocks) {
-            for (const word of entry.words) {
-                const text = shown(word, entry.request === 1);
-                if (words[k].textContent !== text) words[k].textContent = text;
-                k++;
-            }
-        }
-        return;
-    }
-    shapes.set(svg, shape);
-    svg.replaceChildren();
-    const guardsOf = (entry) => (guard?.block === entry.block && !entry.freed ? GUARD_WORDS : 0);
+    let state = drawn.get(svg);
     if (blocks.length === 0) {
         const said = refused ? t('drawing.refused', { request: refused.request }) : t('drawing.empty');
         const narrow = room < 400;
+        const key = JSON.stringify([said, narrow]);
+        if (state?.empty === key) return;
+        drawn.set(svg, { empty: key });
+        svg.replaceChildren(element('text', { x: 0, y: 26, class: 'note' }, said));
         svg.setAttribute('viewBox', `0 0 ${narrow ? 300 : 400} 40`);
         svg.style.maxWidth = narrow ? '300px' : '400px';
         svg.classList.toggle('narrow', narrow);
-        svg.append(element('text', { x: 0, y: 26, class: 'note' }, said));
         return;
     }
+    if (!state || state.empty) {
+        const defs = element('defs', {});
+        const marker = element('marker', { id: 'head', viewBox: '0 0 10 10', refX: 9, refY: 5, markerWidth: 6,
+            markerHeight: 6, orient: 'auto-start-reverse' });
+        marker.append(element('path', { d: 'M 0 0 L 10 5 L 0 10 z' }));
+        defs.append(marker);
+        state = { heap: element('g', { class: 'heap' }), locals: element('g', {}) };
+        state.heap.append(element('g', {}), element('g', {}));
+        svg.replaceChildren(defs, state.heap, state.locals);
+        drawn.set(svg, state);
+    }
+    const guardsOf = (entry) => (guard?.block === entry.block && !entry.freed ? GUARD_WORDS : 0);
     const widthOf = (size) => {
         const cellOf = (entry) => (entry.request === 1 ? size.slot : size.cell);
         const widest = Math.max(...blocks.map((entry) => (entry.size / 4 + guardsOf(entry)) * cellOf(entry) +
@@ -118,38 +119,65 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         return { cellOf, lanes: size.label + widest + 2 * size.lane, width: size.label + widest + 8 * size.lane };
     };
     const size = widthOf(WIDE).width <= room ? WIDE : NARROW;
-    const { cellOf, lanes, width: heapWidth } = widthOf(size);
+    const geometry = { ...widthOf(size), size, base: blocks[0].block };
+    const [layerBlocks, layerArrows] = state.heap.children;
+    const blocksKey = JSON.stringify([room, guard,
+        blocks.map((entry) => [entry.block, entry.size, entry.freed, entry.words.length])]);
+    if (state.blocks !== blocksKey) {
+        state.blocks = blocksKey;
+        state.place = drawBlocks(layerBlocks, blocks, geometry, guardsOf, guard);
+    }
+    const array = blocks.find((entry) => entry.request === 1 && !entry.freed);
+    const arrowsKey = JSON.stringify([blocksKey, array?.words]);
+    if (state.arrows !== arrowsKey) {
+        state.arrows = arrowsKey;
+        layerArrows.replaceChildren(...(array ? arrowsOf(array, state.place, geometry) : []));
+    }
+
     // The stack's pointers that hold a block drawn, each named left of the
     // heap with an arrow to it, where the wide drawing has room for them.
     const held = new Set(blocks.map((entry) => entry.block));
     const locals = (steps[step - 1]?.stack ?? []).flatMap((frame) => frame.variables
         .filter((v) => v.pointer && held.has(v.value)).map((v) => ({ frame: frame.name, name: v.name, value: v.value })));
     const tagsWidth = TAGS + LOCAL_LANE * locals.length + 6;
-    const tagged = !size.narrow && locals.length > 0 && heapWidth + tagsWidth <= room;
+    const tagged = !size.narrow && locals.length > 0 && geometry.width + tagsWidth <= room;
     const shift = tagged ? tagsWidth : 0;
-    const width = heapWidth + shift;
-    const left = size.label;
-    const LANE = size.lane;
-    const base = blocks[0].block;
-    const top0 = size.top + (tagged ? LOCAL_RUN * locals.length : 0);
-    const y = (address) => top0 + (address - base) * PX_PER_BYTE;
-    const end = blocks.at(-1);
-    const height = Math.max(y(end.block + end.size), tagged ? top0 + LOCAL_ROW * locals.length : 0) + 8;
-    svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
-    svg.style.maxWidth = `${width}px`;
-    svg.classList.toggle('narrow', size.narrow);
-    const defs = element('defs', {});
-    const marker = element('marker', { id: 'head', viewBox: '0 0 10 10', refX: 9, refY: 5, markerWidth: 6,
-        markerHeight: 6, orient: 'auto-start-reverse' });
-    marker.append(element('path', { d: 'M 0 0 L 10 5 L 0 10 z' }));
-    defs.append(marker);
-    svg.append(defs);
+    const down = tagged ? LOCAL_RUN * locals.length : 0;
+    const localsKey = JSON.stringify([blocksKey, tagged && locals]);
+    if (state.localsKey !== localsKey) {
+        state.localsKey = localsKey;
+        state.locals.replaceChildren(...(tagged ? localsOf(locals, state.place, { top0: size.top + down, shift,
+            down, left: size.label }) : []));
+        state.heap.setAttribute('transform', `translate(${shift} ${down})`);
+        const end = blocks.at(-1);
+        const width = geometry.width + shift;
+        const height = Math.max(size.top + down + (end.block + end.size - geometry.base) * PX_PER_BYTE,
+            tagged ? size.top + down + LOCAL_ROW * locals.length : 0) + 8;
+        svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
+        svg.style.maxWidth = `${width}px`;
+        svg.classList.toggle('narrow', size.narrow);
+    }
 
-    const heap = element('g', { class: 'heap', transform: `translate(${shift} 0)` });
-    svg.append(heap);
+    const words = layerBlocks.querySelectorAll('.word:not(.guard)');
+    let k = 0;
+    for (const entry of blocks) {
+        for (const word of entry.words) {
+            const text = shown(word, entry.request === 1);
+            if (words[k].textContent !== text) words[k].textContent = text;
+            k++;
+        }
+    }
+}
+
+// Draws `blocks` into `layer`, one below the other by address from
+// `geometry.base`, each block's words as ? until they are written; returns
+// where each block is drawn, for the arrows.
+function drawBlocks(layer, blocks, { size, cellOf, base }, guardsOf, guard) {
+    const left = size.label;
+    const y = (address) => size.top + (address - base) * PX_PER_BYTE;
     const place = new Map(); // block -> where it is drawn, for arrows
     let previousEnd = null;
-    for (const entry of blocks) {
+    layer.replaceChildren(...blocks.map((entry) => {
         const top = y(entry.block);
         const h = entry.size * PX_PER_BYTE;
         const cellW = cellOf(entry);
@@ -180,8 +208,7 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         }
         for (let i = 0; i < entry.words.length; i++) {
             group.append(element('rect', { x: left + i * cellW, y: top, width: cellW, height: h, class: 'cell' }));
-            group.append(element('text', { x: left + i * cellW + cellW / 2, y: top + h / 2 + 5, class: 'word' },
-                shown(entry.words[i], entry.request === 1)));
+            group.append(element('text', { x: left + i * cellW + cellW / 2, y: top + h / 2 + 5, class: 'word' }, '?'));
         }
         // The guard bytes that the step reaches, after the block's words:
         // what the heap wrapper put there, the word reached marked.
@@ -191,57 +218,61 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
                 class: g === guard.word ? 'cell guard reached' : 'cell guard' }));
             group.append(element('text', { x: x + cellW / 2, y: top + h / 2 + 5, class: 'word guard' }, 'fd'));
         }
-        heap.append(group);
-        place.set(entry.block, { entry, top, h, right: left + cells * cellW });
+        place.set(entry.block, { entry, top, h });
         previousEnd = Math.max(previousEnd ?? 0, entry.block + entry.size);
-    }
+        return group;
+    }));
+    return place;
+}
 
-    // From each slot of the array, down and out to a lane of its own, down
-    // to just above the block its pointer holds, and back along it onto its
-    // element [0]. The later a slot, the higher its run under the array and
-    // the further out its lane, so that no two arrows cross.
-    if (tagged) drawLocals(svg, locals, place, { top0, shift, left });
-    const array = blocks.find((entry) => entry.request === 1 && !entry.freed);
-    if (!array) return;
+// From each slot of the array, down and out to a lane of its own, down
+// to just above the block its pointer holds, and back along it onto its
+// element [0]. The later a slot, the higher its run under the array and
+// the further out its lane, so that no two arrows cross.
+function arrowsOf(array, place, { size, lanes }) {
     const from = place.get(array.block);
-    array.words.forEach((pointer, i) => {
+    const left = size.label;
+    return array.words.flatMap((pointer, i) => {
         const target = place.get(pointer >>> 0);
-        if (!target || target.entry.request === 1) return;
+        if (!target || target.entry.request === 1) return [];
         const x1 = left + i * size.slot + size.slot / 2;
         const y1 = from.top + from.h;
-        const lane = lanes + i * LANE;
+        const lane = lanes + i * size.lane;
         const below = y1 + 3 + RUN * (array.words.length - 1 - i);
         const y2 = target.top - INTO;
-        heap.append(element('path', {
+        return [element('path', {
             d: `M ${x1} ${y1} V ${below} H ${lane} V ${y2} H ${left + size.cell / 2} V ${target.top}`,
             class: target.entry.freed ? 'arrow dangling' : 'arrow',
             'marker-end': 'url(#head)',
-        }));
+        })];
     });
 }
 
 // Each of the stack's pointers in `locals`, outermost frame first: its
 // frame's name and its own, one above the other, in the column left of the
-// heap, and an arrow
-// from there to a lane of its own, up to a run of its own above the block
-// it holds, and down onto the block's first word. The later a pointer, the
-// further its lane and the lower its run and the nearer its end, so that no
-// two arrows cross.
-function drawLocals(svg, locals, place, { top0, shift, left }) {
+// heap, and an arrow from there to a lane of its own, up to a run of its own
+// above the block it holds, and down onto the block's first word. The later
+// a pointer, the further its lane and the lower its run and the nearer its
+// end, so that no two arrows cross. The heap is drawn `shift` right and
+// `down` lower than `place` says.
+function localsOf(locals, place, { top0, shift, down, left }) {
     const n = locals.length;
-    locals.forEach(({ frame, name, value }, k) => {
+    return locals.flatMap(({ frame, name, value }, k) => {
         const target = place.get(value);
+        const top = target.top + down;
         const at = top0 + LOCAL_ROW * k + 28;
-        svg.append(element('text', { x: 0, y: at - 15, class: 'local frame' }, frame));
-        svg.append(element('text', { x: 0, y: at, class: 'local' }, name));
         const lane = TAGS + LOCAL_LANE * k;
-        const run = target.top - 3 - LOCAL_RUN * (n - 1 - k);
+        const run = top - 3 - LOCAL_RUN * (n - 1 - k);
         const into = shift + left + 6 + 10 * (n - 1 - k);
-        svg.append(element('path', {
-            d: `M ${TAGS - 4} ${at - 4} H ${lane} V ${run} H ${into} V ${target.top}`,
-            class: target.entry.freed ? 'arrow local dangling' : 'arrow local',
-            'marker-end': 'url(#head)',
-        }));
+        return [
+            element('text', { x: 0, y: at - 15, class: 'local frame' }, frame),
+            element('text', { x: 0, y: at, class: 'local' }, name),
+            element('path', {
+                d: `M ${TAGS - 4} ${at - 4} H ${lane} V ${run} H ${into} V ${top}`,
+                class: target.entry.freed ? 'arrow local dangling' : 'arrow local',
+                'marker-end': 'url(#head)',
+            }),
+        ];
     });
 }
 
