@@ -125,7 +125,7 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         blocks.map((entry) => [entry.block, entry.size, entry.freed, entry.words.length])]);
     if (state.blocks !== blocksKey) {
         state.blocks = blocksKey;
-        state.place = drawBlocks(layerBlocks, blocks, geometry, guardsOf, guard);
+        state.place = drawBlocks(layerBlocks, state, blocks, geometry, guardsOf, guard);
     }
     const array = blocks.find((entry) => entry.request === 1 && !entry.freed);
     const arrowsKey = JSON.stringify([blocksKey, array?.words]);
@@ -171,32 +171,44 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
 
 // Draws `blocks` into `layer`, one below the other by address from
 // `geometry.base`, each block's words as ? until they are written; returns
-// where each block is drawn, for the arrows.
-function drawBlocks(layer, blocks, { size, cellOf, base }, guardsOf, guard) {
+// where each block is drawn, for the arrows. A block drawn as it was last
+// time (`state.groups`) is kept, not drawn again: a step that obtains or
+// gives back a block draws that block alone.
+function drawBlocks(layer, state, blocks, { size, cellOf, base }, guardsOf, guard) {
     const left = size.label;
     const y = (address) => size.top + (address - base) * PX_PER_BYTE;
     const place = new Map(); // block -> where it is drawn, for arrows
+    const groups = new Map();
     let previousEnd = null;
-    layer.replaceChildren(...blocks.map((entry) => {
+    for (const entry of blocks) {
         const top = y(entry.block);
         const h = entry.size * PX_PER_BYTE;
         const cellW = cellOf(entry);
         const cells = entry.size / 4;
+        const guards = guardsOf(entry);
+        const gap = previousEnd !== null && entry.block > previousEnd ? entry.block - previousEnd : 0;
+        place.set(entry.block, { entry, top, h });
+        previousEnd = Math.max(previousEnd ?? 0, entry.block + entry.size);
+        const key = JSON.stringify([entry.block, entry.size, entry.request, entry.freed, entry.words.length, guards,
+            guards && guard.word, top, gap, size.narrow, cellW]);
+        const kept = state.groups?.get(key);
+        if (kept) {
+            groups.set(key, kept);
+            continue;
+        }
         const group = element('g', { class: entry.freed ? 'block freed' : 'block' });
         group.append(element('title', {}, t(entry.freed ? 'drawing.title.freed' : 'drawing.title',
             { role: role(entry.request), bytes: bytes(entry.size), address: hex(entry.block), request: entry.request })));
-        if (previousEnd !== null && entry.block > previousEnd) {
-            const gap = entry.block - previousEnd;
+        if (gap > 0)
             group.append(element('text', { x: left, y: top - GAP_TEXT, class: 'gap' },
                 t(gap > 16 && !size.narrow ? 'drawing.gap.guard' : 'drawing.gap', { bytes: bytes(gap), rest: gap - 16 })));
-        }
         // The address, the name and the size: left of the block, or in the
         // narrow size right of a row and in a line above the array.
         const labels = [['address', hex(entry.block)], ['label', named(entry.request)], ['size', bytes(entry.size)]];
         labels.forEach(([kind, text], k) => {
             const at = !size.narrow ? { x: 0, y: top + 14 + 15 * k }
                 : entry.request === 1 ? { x: 58 * k, y: top - 8 }
-                    : { x: left + (cells + guardsOf(entry)) * cellW + 6, y: top + 12 + 13 * k };
+                    : { x: left + (cells + guards) * cellW + 6, y: top + 12 + 13 * k };
             group.append(element('text', { ...at, class: kind }, text));
         });
         if (entry.freed) {
@@ -212,16 +224,24 @@ function drawBlocks(layer, blocks, { size, cellOf, base }, guardsOf, guard) {
         }
         // The guard bytes that the step reaches, after the block's words:
         // what the heap wrapper put there, the word reached marked.
-        for (let g = 0; g < guardsOf(entry); g++) {
+        for (let g = 0; g < guards; g++) {
             const x = left + (cells + g) * cellW;
             group.append(element('rect', { x, y: top, width: cellW, height: h,
                 class: g === guard.word ? 'cell guard reached' : 'cell guard' }));
             group.append(element('text', { x: x + cellW / 2, y: top + h / 2 + 5, class: 'word guard' }, 'fd'));
         }
-        place.set(entry.block, { entry, top, h });
-        previousEnd = Math.max(previousEnd ?? 0, entry.block + entry.size);
-        return group;
-    }));
+        groups.set(key, group);
+    }
+    // The groups no longer drawn go first, so that those kept stay where
+    // they are and only the new ones are put in among them.
+    const wanted = new Set(groups.values());
+    for (const group of [...layer.children]) if (!wanted.has(group)) group.remove();
+    let next = layer.firstChild;
+    for (const group of wanted) {
+        if (group === next) next = next.nextSibling;
+        else layer.insertBefore(group, next);
+    }
+    state.groups = groups;
     return place;
 }
 
