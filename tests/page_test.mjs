@@ -15,6 +15,7 @@ import { createRequire } from 'node:module';
 import { dirname, join, relative, resolve, sep } from 'node:path';
 import { argv, exit } from 'node:process';
 import { pathToFileURL } from 'node:url';
+import { gunzipSync } from 'node:zlib';
 
 import { startChromium } from '../web/tools/chromium.mjs';
 import { serve as serveFiles } from '../web/tools/serve.mjs';
@@ -215,7 +216,7 @@ const faulty = join(webDir, 'faulty');
 const server = await serveFiles(async (asked) => {
     const [, mistake, file] = /^\/faulty\/([a-z-]+)\/(.*)$/.exec(asked) ?? [];
     const path = mistake === undefined ? resolve(site, '.' + asked)
-        : /^(matice\.wasm\.gz|lines\.json|main\.cpp)$/.test(file) ? join(faulty, mistake, file) : resolve(site, file);
+        : /^(matice\.wasm\.gz|lines\.json\.gz|main\.cpp\.gz)$/.test(file) ? join(faulty, mistake, file) : resolve(site, file);
     if (mistake === undefined && path !== site && !path.startsWith(site + sep)) throw new Error('outside');
     if (path.endsWith('.wasm.gz') && serve === 'broken') throw new Error('broken');
     if (path.endsWith('.wasm.gz') && serve === 'slow') await new Promise((done) => { release = done; });
@@ -408,11 +409,11 @@ try {
     check(server.sent <= 120 * 1024, `one load of the page downloads ${server.sent} bytes, more than 120 KB`);
     const served = (await readdir(site, { recursive: true, withFileTypes: true })).filter((e) => e.isFile())
         .map((e) => relative(site, join(e.parentPath ?? e.path, e.name))).sort();
-    const unexpected = served.filter((f) => !/^(index\.html|page\.(css|js)|run\.js|draw\.js|wasi\.js|words\.js|(en|cs)\.json|main\.cpp|lines\.json|matice\.wasm\.gz)$/.test(f));
+    const unexpected = served.filter((f) => !/^(index\.html|page\.(css|js)|run\.js|draw\.js|wasi\.js|words\.js|(main\.cpp|lines\.json|matice\.wasm|en\.json|cs\.json)\.gz)$/.test(f));
     same(unexpected, [], 'files in the served folder that are not the page\'s');
     // Each of them once, but the Czech catalog, in a browser that asks for English.
-    const sizes = await Promise.all(served.filter((f) => f !== 'cs.json').map(async (f) => (await stat(join(site, f))).size));
-    same(server.sent, sizes.reduce((a, b) => a + b, 0), 'one load: the bytes sent, against the page\'s files but cs.json');
+    const sizes = await Promise.all(served.filter((f) => f !== 'cs.json.gz').map(async (f) => (await stat(join(site, f))).size));
+    same(server.sent, sizes.reduce((a, b) => a + b, 0), 'one load: the bytes sent, against the page\'s files but cs.json.gz');
 
     // The menu, and each run stepped through with Forward and Back.
     const plain = expected(0);
@@ -728,7 +729,7 @@ try {
     // The program's own names, which the page's text may give as they are.
     const names = new Set([...source.join('\n').matchAll(/\b(?:int|void|char)\b[\s*]+(\w+)\s*[(=,);]/g)]
         .map((m) => m[1].toLowerCase()));
-    const czechWords = new Set(Object.values(JSON.parse(await readFile(join(site, 'cs.json'), 'utf8')))
+    const czechWords = new Set(Object.values(JSON.parse(gunzipSync(await readFile(join(site, 'cs.json.gz'))).toString('utf8')))
         .flatMap((entry) => (typeof entry === 'string' ? [entry] : Object.values(entry)))
         .flatMap((text) => text.toLowerCase().match(/\p{L}+/gu) ?? []));
     // The words of the page's own text: not the program's source, output,
@@ -985,7 +986,7 @@ try {
 
     // Before its script runs (here: never), the page reads as a page, in
     // English, and says what it needs.
-    const english = JSON.parse(await readFile(join(site, 'en.json'), 'utf8'));
+    const english = JSON.parse(gunzipSync(await readFile(join(site, 'en.json.gz'))).toString('utf8'));
     const bare = await newPage('no script');
     await bare.setJavaScriptEnabled(false);
     await bare.goto(`${base}index.html`);

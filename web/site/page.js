@@ -33,14 +33,18 @@ async function fetched(name, as) {
     return response[as]();
 }
 
-const catalogOf = (language) => (embedded ? embedded.catalogs[language] : fetched(`${language}.json`, 'json'));
 
-// The module, which the build compressed with gzip, inflated; bytes that a
+// A file that the build compressed with gzip, inflated; bytes that a
 // server has already inflated (Content-Encoding: gzip) are taken as they are.
 async function inflated(bytes) {
     const view = new Uint8Array(bytes);
     if (view[0] !== 0x1f || view[1] !== 0x8b) return bytes;
     return new Response(new Blob([view]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+}
+
+async function catalogOf(language) {
+    if (embedded) return embedded.catalogs[language];
+    return JSON.parse(decoder.decode(await inflated(await fetched(`${language}.json.gz`, 'arrayBuffer'))));
 }
 
 async function load() {
@@ -49,9 +53,9 @@ async function load() {
         return { bytes: await inflated(bytes), lines: embedded.lines, source: embedded.source };
     }
     // Not compileStreaming: a plain file server may not say application/wasm.
-    const [bytes, lines, source] = await Promise.all([
-        fetched('matice.wasm.gz', 'arrayBuffer'), fetched('lines.json', 'json'), fetched('main.cpp', 'text')]);
-    return { bytes: await inflated(bytes), lines, source };
+    const [bytes, lines, source] = await Promise.all(['matice.wasm.gz', 'lines.json.gz', 'main.cpp.gz']
+        .map(async (name) => inflated(await fetched(name, 'arrayBuffer'))));
+    return { bytes, lines: JSON.parse(decoder.decode(lines)), source: decoder.decode(source) };
 }
 
 // Text from the address as it may be shown: no control or formatting
@@ -214,12 +218,20 @@ function describe(item) {
     }
 }
 // The frames shown, each as [function, line, its variables and their
-// values] (as JSON, to tell when they change).
+// values]. A frame at the function and line that it was is kept, and its
+// values written into it: by line, most steps change one frame's line and
+// another's values.
 let shownStack = null;
 function showStack(frames) {
-    shownStack = JSON.stringify(frames);
-    $('calls').replaceChildren(...nodes(frames.length === 0 ? 'calls.none' : 'calls'));
-    $('stack').replaceChildren(...frames.map(([name, line, values]) => {
+    if (shownStack === null || (shownStack.length === 0) !== (frames.length === 0))
+        $('calls').replaceChildren(...nodes(frames.length === 0 ? 'calls.none' : 'calls'));
+    const list = $('stack');
+    frames.forEach(([name, line, values], k) => {
+        const was = shownStack?.[k];
+        if (was?.[0] === name && was[1] === line && Boolean(was[2]) === Boolean(values)) {
+            if (was[2] !== values) list.children[k].lastChild.textContent = values;
+            return;
+        }
         const frame = document.createElement('li');
         const code = document.createElement('code');
         code.textContent = name;
@@ -229,8 +241,11 @@ function showStack(frames) {
             shown.textContent = values;
             frame.append(': ', shown);
         }
-        return frame;
-    }));
+        if (list.children[k]) list.children[k].replaceWith(frame);
+        else list.append(frame);
+    });
+    while (list.children.length > frames.length) list.lastChild.remove();
+    shownStack = frames;
 }
 
 // A step by line, as numbered in the steps shown.
@@ -349,7 +364,7 @@ function showStep() {
     // and each with its variables.
     const frames = item?.stack ?? [];
     const said = frames.map(({ name, line, variables }) => [name, line, variables.map((v) => valued(v, item)).join(', ')]);
-    if (JSON.stringify(said) !== shownStack) showStack(said);
+    showStack(said);
     // draw redraws only what the step changed (most lines, nothing).
     draw($('drawing'), result.steps, step, drawnFor ?? undefined);
     put('drawing-text', described(result.steps, step));

@@ -7,6 +7,7 @@
 // instead of fetching.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
+import { gunzipSync } from 'node:zlib';
 
 import { languages } from '../site/words.js';
 
@@ -35,10 +36,10 @@ const safe = (text) => text.replaceAll('</', '<\\/');
 
 const embedded = {
     module: readFileSync(join(site, 'matice.wasm.gz')).toString('base64'),
-    lines: JSON.parse(readFileSync(join(site, 'lines.json'), 'utf8')),
-    source: readFileSync(join(site, 'main.cpp'), 'utf8'),
+    lines: JSON.parse(gunzipSync(readFileSync(join(site, 'lines.json.gz'))).toString('utf8')),
+    source: gunzipSync(readFileSync(join(site, 'main.cpp.gz'))).toString('utf8'),
     catalogs: Object.fromEntries(languages.map((language) =>
-        [language, JSON.parse(readFileSync(join(site, `${language}.json`), 'utf8'))])),
+        [language, JSON.parse(gunzipSync(readFileSync(join(site, `${language}.json.gz`))).toString('utf8'))])),
 };
 let page = readFileSync(join(site, 'index.html'), 'utf8');
 const replace = (from, to) => {
