@@ -48,6 +48,12 @@ function element(name, attributes, text) {
     return node;
 }
 
+// Sets an attribute only if it changes: a drawing's transform or viewBox
+// set again is all of it laid out again.
+function changed(node, name, value) {
+    if (node.getAttribute(name) !== value) node.setAttribute(name, value);
+}
+
 // The blocks the run had obtained after `step` steps (0: none yet), lowest
 // address first, each with its words (none once given back).
 export function blocksAt(steps, step) {
@@ -148,12 +154,12 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         state.localsKey = localsKey;
         state.locals.replaceChildren(...(tagged ? localsOf(locals, state.place, { top0: size.top + down, shift,
             down, left: size.label }) : []));
-        state.heap.setAttribute('transform', `translate(${shift} ${down})`);
+        changed(state.heap, 'transform', `translate(${shift} ${down})`);
         const end = blocks.at(-1);
         const width = geometry.width + shift;
         const height = Math.max(size.top + down + (end.block + end.size - geometry.base) * PX_PER_BYTE,
             tagged ? size.top + down + LOCAL_ROW * locals.length : 0) + 8;
-        svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
+        changed(svg, 'viewBox', `0 0 ${width} ${height}`);
         svg.style.maxWidth = `${width}px`;
         svg.classList.toggle('narrow', size.narrow);
     }

@@ -339,7 +339,7 @@ function showStep() {
     // At an end a button stays where it is, with the focus if it has it, and
     // does nothing (go keeps the step within the run).
     for (const [id, end] of [['first', 0], ['back', 0], ['forward', total], ['last', total]])
-        $(id).setAttribute('aria-disabled', String(step === end));
+        if ($(id).getAttribute('aria-disabled') !== String(step === end)) $(id).setAttribute('aria-disabled', String(step === end));
     // The history is one tab stop, the entry shown, and the focus follows it.
     // Only the entries between the step shown before and this one change,
     // so that a held key redoes two or three of them, not all.
