@@ -18,6 +18,7 @@ const resultsFile = join(here, 'page.json');
 const readme = join(here, 'README.md');
 const RATE = 4;
 const LOADS = 7;
+const HOLDS = 3; // the held key's runs through every step
 const FRAME = 1000 / 60;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -60,21 +61,29 @@ async function measure(webDir, npmTree, chromium) {
             bytes = server.sent;
         }
         // Each step by line while the right arrow is held (repeated key
-        // downs): from the key's event to the page laid out again after it.
-        await page.evaluate(() => {
-            window.stepTimes = [];
-            let from = 0;
-            window.addEventListener('keydown', () => { from = performance.now(); }, { capture: true });
-            window.addEventListener('keydown', () => {
-                void document.body.offsetHeight;
-                window.stepTimes.push(performance.now() - from);
+        // downs): from the key's event to the page laid out again after it,
+        // from the first step to the last, HOLDS times.
+        const steps = [];
+        for (let k = 0; k < HOLDS; k++) {
+            if (k > 0) {
+                await page.goto(`${base}index.html?by=line`);
+                await page.waitForFunction(() => window.drawnAt !== undefined, { timeout: 60000 });
+            }
+            await page.evaluate(() => {
+                window.stepTimes = [];
+                let from = 0;
+                window.addEventListener('keydown', () => { from = performance.now(); }, { capture: true });
+                window.addEventListener('keydown', () => {
+                    void document.body.offsetHeight;
+                    window.stepTimes.push(performance.now() - from);
+                });
             });
-        });
-        const total = Number(/(\d+)\D*$/.exec(await page.$eval('#position', (p) => p.textContent))[1]);
-        await page.focus('#forward');
-        for (let k = 0; k < total; k++) await page.keyboard.down('ArrowRight');
-        await page.keyboard.up('ArrowRight');
-        const steps = await page.evaluate(() => window.stepTimes);
+            const total = Number(/(\d+)\D*$/.exec(await page.$eval('#position', (p) => p.textContent))[1]);
+            await page.focus('#forward');
+            for (let j = 0; j < total; j++) await page.keyboard.down('ArrowRight');
+            await page.keyboard.up('ArrowRight');
+            steps.push(await page.evaluate(() => window.stepTimes));
+        }
         return { date: new Date().toISOString().slice(0, 10), browser: await browser.version(), rate: RATE, loads,
             steps, bytes };
     } finally {
@@ -85,14 +94,15 @@ async function measure(webDir, npmTree, chromium) {
 
 // The page's figures, as bench/README.md gives them, from the results.
 function report(r) {
-    const over = r.steps.filter((t) => t > FRAME).length;
+    const all = r.steps.flat();
+    const over = r.steps.map((run) => run.filter((t) => t > FRAME).length);
     return [
         `Measured ${r.date} in ${r.browser}, its CPU slowed ${r.rate} times, at 1280 x 900, the run with no request refused:`,
         '',
         '| what | figure | the aim |',
         '|---|---|---|',
         `| the first step drawn, from navigation's start (${r.loads.length} loads, by line) | median ${ms(median(r.loads))}, at most ${ms(Math.max(...r.loads))} | within 1 s |`,
-        `| a step by line with the right arrow held: from the key's event to the page laid out (${r.steps.length} steps) | median ${ms(median(r.steps))}, 95th percentile ${ms(percentile(r.steps, 95))}, at most ${ms(Math.max(...r.steps))}; ${over} over one frame | within one frame (${ms(FRAME)}) |`,
+        `| a step by line with the right arrow held: from the key's event to the page laid out (${r.steps.length} runs of ${r.steps[0].length} steps) | median ${ms(median(all))}, 95th percentile ${ms(percentile(all, 95))}, at most ${ms(Math.max(...all))}; over one frame, ${over.join(', ')} steps in the ${r.steps.length} runs | within one frame (${ms(FRAME)}) |`,
         `| one load of the served page | ${r.bytes} bytes (${(r.bytes / 1024).toFixed(1)} KB) | at most 120 KB |`,
     ].join('\n');
 }

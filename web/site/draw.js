@@ -48,6 +48,23 @@ function element(name, attributes, text) {
     return node;
 }
 
+// The most of the stack's pointers that hold a block obtained, at any
+// step of `steps`.
+const mostOf = new WeakMap();
+function mostLocals(steps) {
+    if (mostOf.has(steps)) return mostOf.get(steps);
+    const obtained = new Set();
+    let most = 0;
+    for (const item of steps) {
+        if (item.kind === 'request') obtained.add(item.block);
+        const n = (item.stack ?? []).reduce((sum, frame) =>
+            sum + frame.variables.filter((v) => v.pointer && obtained.has(v.value)).length, 0);
+        most = Math.max(most, n);
+    }
+    mostOf.set(steps, most);
+    return most;
+}
+
 // Sets an attribute only if it changes: a drawing's transform or viewBox
 // set again is all of it laid out again.
 function changed(node, name, value) {
@@ -142,13 +159,16 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
 
     // The stack's pointers that hold a block drawn, each named left of the
     // heap with an arrow to it, where the wide drawing has room for them.
+    // Their room is that of the most that any step of the run has, so that
+    // the heap stays where it is when a call or a return comes.
     const held = new Set(blocks.map((entry) => entry.block));
     const locals = (steps[step - 1]?.stack ?? []).flatMap((frame) => frame.variables
         .filter((v) => v.pointer && held.has(v.value)).map((v) => ({ frame: frame.name, name: v.name, value: v.value })));
-    const tagsWidth = TAGS + LOCAL_LANE * locals.length + 6;
-    const tagged = !size.narrow && locals.length > 0 && geometry.width + tagsWidth <= room;
+    const most = mostLocals(steps);
+    const tagsWidth = TAGS + LOCAL_LANE * most + 6;
+    const tagged = !size.narrow && most > 0 && geometry.width + tagsWidth <= room;
     const shift = tagged ? tagsWidth : 0;
-    const down = tagged ? LOCAL_RUN * locals.length : 0;
+    const down = tagged ? LOCAL_RUN * most : 0;
     const localsKey = JSON.stringify([blocksKey, tagged && locals]);
     if (state.localsKey !== localsKey) {
         state.localsKey = localsKey;
@@ -158,7 +178,7 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         const end = blocks.at(-1);
         const width = geometry.width + shift;
         const height = Math.max(size.top + down + (end.block + end.size - geometry.base) * PX_PER_BYTE,
-            tagged ? size.top + down + LOCAL_ROW * locals.length : 0) + 8;
+            tagged ? size.top + down + LOCAL_ROW * most : 0) + 8;
         changed(svg, 'viewBox', `0 0 ${width} ${height}`);
         svg.style.maxWidth = `${width}px`;
         svg.classList.toggle('narrow', size.narrow);
