@@ -467,9 +467,11 @@ new ResizeObserver(() => {
 async function main() {
     const { language, unknown } = chosen(new URLSearchParams(location.search));
     languageNamed = new URLSearchParams(location.search).get('lang') === language;
+    const loading = load(); // meanwhile; a failure is said where it is awaited
+    loading.catch(() => {});
     use(language, await catalogOf(language));
     translate();
-    const loaded = await load();
+    const loaded = await loading;
     const module = await WebAssembly.compile(loaded.bytes);
     program = { module, source: loaded.source,
         table: { rows: loaded.lines.rows, functions: loaded.lines.functions, codeStart: codeStart(loaded.bytes) } };

@@ -47,6 +47,7 @@ const replace = (from, to) => {
     page = page.replace(from, () => to);
 };
 replace('<link rel="stylesheet" href="page.css">', `<style>\n${readFileSync(join(site, 'page.css'), 'utf8')}</style>`);
+page = page.replace(/<!--[^>]*-->\n(<link rel="modulepreload"[^>]*>\n)+/, '');
 page = page.replace(/<script type="module" src="page.js"[^>]*><\/script>/, '<script type="module" src="page.js"></script>');
 replace('<script type="module" src="page.js"></script>',
     `<script type="application/json" id="embedded">${safe(JSON.stringify(embedded))}</script>\n` +
