@@ -491,12 +491,12 @@ try {
                 entry: document.querySelector('#history [aria-current]')?.textContent.replace(/0x[0-9a-f]+/g, '0x\u2026'),
                 stack: [...document.querySelectorAll('#stack li')].map((li) => li.textContent.replace(/0x[0-9a-f]+/g, '0x\u2026')),
                 tags: [...document.querySelectorAll('#drawing text.local')].map((tag) => tag.textContent),
-                // Where the lowest block is drawn, in the drawing.
+                // Where the lowest block is drawn, in the drawing, and the drawing's size.
                 heapAt: (() => {
                     const svg = document.getElementById('drawing');
                     const cell = svg.querySelector('g.block rect')?.getBoundingClientRect();
                     const box = svg.getBoundingClientRect();
-                    return cell ? `${Math.round(cell.x - box.x)}, ${Math.round(cell.y - box.y)}` : null;
+                    return cell ? [cell.x - box.x, cell.y - box.y, box.width, box.height].map(Math.round).join(', ') : null;
                 })(),
                 search: location.search })));
         }
@@ -513,8 +513,10 @@ try {
         [...frame.matchAll(/(\w+) = 0x\u2026 \(\u2192 /g)].flatMap(([, name]) => [frame.split(',')[0], name]))));
     check(untagged < 0, `by line, step ${untagged + 1}: the stack's pointers drawn ${JSON.stringify(byLine[untagged]?.tags)
     } for the stack ${JSON.stringify(byLine[untagged]?.stack)}`);
-    // The heap stays where it is drawn while calls come and go.
-    same([...new Set(byLine.map((step) => step.heapAt).filter(Boolean))].length, 1, 'by line: the places of the heap drawn');
+    // The heap stays where it is drawn, and the drawing as large, while
+    // blocks and calls come and go.
+    same([...new Set(byLine.map((step) => step.heapAt).filter(Boolean))].length, 1,
+        'by line: the places of the heap drawn and the sizes of the drawing');
     check(byLine.every((step) => functions.some((f) => step.line > f.from && step.line <= f.to)),
         'by line: a step marks a line outside every function\'s body');
     for (const [what, line, name, count, at] of [

@@ -48,6 +48,19 @@ function element(name, attributes, text) {
     return node;
 }
 
+// The lowest address and the highest end of the blocks that `steps`
+// obtain: each block is drawn in one place for the whole run, and the
+// drawing is as tall at its first block as at its last.
+const extents = new WeakMap();
+function extentOf(steps) {
+    if (!extents.has(steps)) {
+        const obtained = steps.filter((item) => item.kind === 'request');
+        extents.set(steps, { low: Math.min(...obtained.map((item) => item.block)),
+            high: Math.max(...obtained.map((item) => item.block + item.size)) });
+    }
+    return extents.get(steps);
+}
+
 // The most of the stack's pointers that hold a block obtained, at any
 // step of `steps`.
 const mostOf = new WeakMap();
@@ -142,7 +155,7 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         return { cellOf, lanes: size.label + widest + 2 * size.lane, width: size.label + widest + 8 * size.lane };
     };
     const size = widthOf(WIDE).width <= room ? WIDE : NARROW;
-    const geometry = { ...widthOf(size), size, base: blocks[0].block };
+    const geometry = { ...widthOf(size), size, base: extentOf(steps).low };
     const [layerBlocks, layerArrows] = state.heap.children;
     const blocksKey = JSON.stringify([room, guard,
         blocks.map((entry) => [entry.block, entry.size, entry.freed, entry.words.length])]);
@@ -175,9 +188,8 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         state.locals.replaceChildren(...(tagged ? localsOf(locals, state.place, { top0: size.top + down, shift,
             down, left: size.label }) : []));
         changed(state.heap, 'transform', `translate(${shift} ${down})`);
-        const end = blocks.at(-1);
         const width = geometry.width + shift;
-        const height = Math.max(size.top + down + (end.block + end.size - geometry.base) * PX_PER_BYTE,
+        const height = Math.max(size.top + down + (extentOf(steps).high - geometry.base) * PX_PER_BYTE,
             tagged ? size.top + down + LOCAL_ROW * most : 0) + 8;
         changed(svg, 'viewBox', `0 0 ${width} ${height}`);
         svg.style.maxWidth = `${width}px`;
