@@ -78,6 +78,15 @@ function mostLocals(steps) {
     return most;
 }
 
+// Draws `layer` again from `specs`, each [name, attributes, text], unless
+// they are what it was drawn from last.
+function redraw(state, name, layer, specs) {
+    const key = JSON.stringify(specs);
+    if (state[name] === key) return;
+    state[name] = key;
+    layer.replaceChildren(...specs.map(([tag, attributes, text]) => element(tag, attributes, text)));
+}
+
 // Sets an attribute only if it changes: a drawing's transform or viewBox
 // set again is all of it laid out again.
 function changed(node, name, value) {
@@ -114,11 +123,12 @@ const drawn = new WeakMap();
 // `room` is the width that the drawing may take, its parent's unless said
 // (so that a caller that knows it spares a layout).
 //
-// The drawing has three layers, each drawn again only when what it is
-// drawn from changes: the blocks (their cells and labels), the arrows from
-// the array's slots, and the stack's pointers. The words in the cells are
-// then written into the blocks there are, so that a step that stores an
-// element (most of all by line) draws nothing again.
+// The drawing has three layers: the blocks (their cells and labels), the
+// arrows from the array's slots, and the stack's pointers. Each block, and
+// each of the other two layers, is drawn again only when it would be drawn
+// otherwise than it is. The words in the cells are then written into the
+// blocks there are, so that a step that stores an element (most of all by
+// line) draws nothing again.
 export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? Infinity) {
     const blocks = blocksAt(steps, step);
     const guard = guarded(steps, step);
@@ -157,18 +167,9 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
     const size = widthOf(WIDE).width <= room ? WIDE : NARROW;
     const geometry = { ...widthOf(size), size, base: extentOf(steps).low };
     const [layerBlocks, layerArrows] = state.heap.children;
-    const blocksKey = JSON.stringify([room, guard,
-        blocks.map((entry) => [entry.block, entry.size, entry.freed, entry.words.length])]);
-    if (state.blocks !== blocksKey) {
-        state.blocks = blocksKey;
-        state.place = drawBlocks(layerBlocks, state, blocks, geometry, guardsOf, guard);
-    }
+    const place = drawBlocks(layerBlocks, state, blocks, geometry, guardsOf, guard);
     const array = blocks.find((entry) => entry.request === 1 && !entry.freed);
-    const arrowsKey = JSON.stringify([blocksKey, array?.words]);
-    if (state.arrows !== arrowsKey) {
-        state.arrows = arrowsKey;
-        layerArrows.replaceChildren(...(array ? arrowsOf(array, state.place, geometry) : []));
-    }
+    redraw(state, 'arrowsFrom', layerArrows, array ? arrowsOf(array, place, geometry) : []);
 
     // The stack's pointers that hold a block drawn, each named left of the
     // heap with an arrow to it, where the wide drawing has room for them.
@@ -182,19 +183,15 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
     const tagged = !size.narrow && most > 0 && geometry.width + tagsWidth <= room;
     const shift = tagged ? tagsWidth : 0;
     const down = tagged ? LOCAL_RUN * most : 0;
-    const localsKey = JSON.stringify([blocksKey, tagged && locals]);
-    if (state.localsKey !== localsKey) {
-        state.localsKey = localsKey;
-        state.locals.replaceChildren(...(tagged ? localsOf(locals, state.place, { top0: size.top + down, shift,
-            down, left: size.label }) : []));
-        changed(state.heap, 'transform', `translate(${shift} ${down})`);
-        const width = geometry.width + shift;
-        const height = Math.max(size.top + down + (extentOf(steps).high - geometry.base) * PX_PER_BYTE,
-            tagged ? size.top + down + LOCAL_ROW * most : 0) + 8;
-        changed(svg, 'viewBox', `0 0 ${width} ${height}`);
-        svg.style.maxWidth = `${width}px`;
-        svg.classList.toggle('narrow', size.narrow);
-    }
+    redraw(state, 'localsFrom', state.locals,
+        tagged ? localsOf(locals, place, { top0: size.top + down, shift, down, left: size.label }) : []);
+    changed(state.heap, 'transform', `translate(${shift} ${down})`);
+    const width = geometry.width + shift;
+    const height = Math.max(size.top + down + (extentOf(steps).high - geometry.base) * PX_PER_BYTE,
+        tagged ? size.top + down + LOCAL_ROW * most : 0) + 8;
+    changed(svg, 'viewBox', `0 0 ${width} ${height}`);
+    if (svg.style.maxWidth !== `${width}px`) svg.style.maxWidth = `${width}px`;
+    svg.classList.toggle('narrow', size.narrow);
 
     const words = layerBlocks.querySelectorAll('.word:not(.guard)');
     let k = 0;
@@ -298,11 +295,11 @@ function arrowsOf(array, place, { size, lanes }) {
         const lane = lanes + i * size.lane;
         const below = y1 + 3 + RUN * (array.words.length - 1 - i);
         const y2 = target.top - INTO;
-        return [element('path', {
+        return [['path', {
             d: `M ${x1} ${y1} V ${below} H ${lane} V ${y2} H ${left + size.cell / 2} V ${target.top}`,
             class: target.entry.freed ? 'arrow dangling' : 'arrow',
             'marker-end': 'url(#head)',
-        })];
+        }]];
     });
 }
 
@@ -323,13 +320,13 @@ function localsOf(locals, place, { top0, shift, down, left }) {
         const run = top - 3 - LOCAL_RUN * (n - 1 - k);
         const into = shift + left + 6 + 10 * (n - 1 - k);
         return [
-            element('text', { x: 0, y: at - 15, class: 'local frame' }, frame),
-            element('text', { x: 0, y: at, class: 'local' }, name),
-            element('path', {
+            ['text', { x: 0, y: at - 15, class: 'local frame' }, frame],
+            ['text', { x: 0, y: at, class: 'local' }, name],
+            ['path', {
                 d: `M ${TAGS - 4} ${at - 4} H ${lane} V ${run} H ${into} V ${top}`,
                 class: target.entry.freed ? 'arrow local dangling' : 'arrow local',
                 'marker-end': 'url(#head)',
-            }),
+            }],
         ];
     });
 }
