@@ -84,8 +84,20 @@ async function measure(webDir, npmTree, chromium) {
             await page.keyboard.up('ArrowRight');
             steps.push(await page.evaluate(() => window.stepTimes));
         }
+        // The layout objects that each step's layout redoes, from a trace of
+        // one more run: a count that the machine's load does not change.
+        await page.goto(`${base}index.html?by=line`);
+        await page.waitForFunction(() => window.drawnAt !== undefined, { timeout: 60000 });
+        const total = Number(/(\d+)\D*$/.exec(await page.$eval('#position', (p) => p.textContent))[1]);
+        await page.focus('#forward');
+        await page.tracing.start({ categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+        for (let j = 0; j < total; j++) await page.keyboard.down('ArrowRight');
+        await page.keyboard.up('ArrowRight');
+        const trace = JSON.parse(new TextDecoder().decode(await page.tracing.stop()));
+        const relaid = trace.traceEvents.filter((e) => e.name === 'Layout' && e.args?.beginData)
+            .map((e) => e.args.beginData.dirtyObjects);
         return { date: new Date().toISOString().slice(0, 10), browser: await browser.version(), rate: RATE, loads,
-            steps, bytes };
+            steps, relaid, bytes };
     } finally {
         await close();
         server.close();
@@ -103,6 +115,7 @@ function report(r) {
         '|---|---|---|',
         `| the first step drawn, from navigation's start (${r.loads.length} loads, by line) | median ${ms(median(r.loads))}, at most ${ms(Math.max(...r.loads))} | within 1 s |`,
         `| a step by line with the right arrow held: from the key's event to the page laid out (${r.steps.length} runs of ${r.steps[0].length} steps) | median ${ms(median(all))}, 95th percentile ${ms(percentile(all, 95))}, at most ${ms(Math.max(...all))}; over one frame, ${over.join(', ')} steps in the ${r.steps.length} runs | within one frame (${ms(FRAME)}) |`,
+        `| layout objects laid out again, each layout of a run by line with the right arrow held (${r.relaid.length} layouts) | median ${median(r.relaid)}, at most ${Math.max(...r.relaid)}, of ${r.relaid.reduce((a, b) => a + b, 0)} in all | |`,
         `| one load of the served page | ${r.bytes} bytes (${(r.bytes / 1024).toFixed(1)} KB) | at most 120 KB |`,
     ].join('\n');
 }
