@@ -33,7 +33,6 @@ async function fetched(name, as) {
     return response[as]();
 }
 
-
 // A file that the build compressed with gzip, inflated; bytes that a
 // server has already inflated (Content-Encoding: gzip) are taken as they are.
 async function inflated(bytes) {
@@ -42,6 +41,7 @@ async function inflated(bytes) {
     return new Response(new Blob([view]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
 }
 
+// The catalog of `language`'s words.
 async function catalogOf(language) {
     if (embedded) return embedded.catalogs[language];
     return JSON.parse(decoder.decode(await inflated(await fetched(`${language}.json.gz`, 'arrayBuffer'))));
@@ -338,8 +338,10 @@ function showStep() {
     put('position', t('position', { step, total }));
     // At an end a button stays where it is, with the focus if it has it, and
     // does nothing (go keeps the step within the run).
-    for (const [id, end] of [['first', 0], ['back', 0], ['forward', total], ['last', total]])
-        if ($(id).getAttribute('aria-disabled') !== String(step === end)) $(id).setAttribute('aria-disabled', String(step === end));
+    for (const [id, end] of [['first', 0], ['back', 0], ['forward', total], ['last', total]]) {
+        const disabled = String(step === end);
+        if ($(id).getAttribute('aria-disabled') !== disabled) $(id).setAttribute('aria-disabled', disabled);
+    }
     // The history is one tab stop, the entry shown, and the focus follows it.
     // Only the entries between the step shown before and this one change,
     // so that a held key redoes two or three of them, not all.

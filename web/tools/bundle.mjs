@@ -47,7 +47,10 @@ const replace = (from, to) => {
     page = page.replace(from, () => to);
 };
 replace('<link rel="stylesheet" href="page.css">', `<style>\n${readFileSync(join(site, 'page.css'), 'utf8')}</style>`);
-page = page.replace(/<!--[^>]*-->\n(<link rel="modulepreload"[^>]*>\n)+/, '');
+// The modules are in the page: nothing to preload.
+const preloads = /<!--[^>]*-->\n(<link rel="modulepreload"[^>]*>\n)+/;
+if (!preloads.test(page)) throw new Error('bundle.mjs: index.html has no modulepreload links');
+page = page.replace(preloads, '');
 page = page.replace(/<script type="module" src="page.js"[^>]*><\/script>/, '<script type="module" src="page.js"></script>');
 replace('<script type="module" src="page.js"></script>',
     `<script type="application/json" id="embedded">${safe(JSON.stringify(embedded))}</script>\n` +
