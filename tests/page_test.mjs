@@ -582,6 +582,11 @@ try {
     const letGo = await seen(page);
     same([letGo.position, new URLSearchParams(letGo.search).get('step')], [`step 3 of ${three.length}`, '3'],
         'the right arrow held for three steps, then let go: the position and the address');
+    // A key held while the page loses the focus is let go there.
+    await page.keyboard.down('ArrowRight');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    same(new URLSearchParams((await seen(page)).search).get('step'), '4', 'the address once the page loses the focus');
+    await page.keyboard.up('ArrowRight');
     await page.keyboard.press('Home');
 
     // At either end the button pressed keeps the focus, and pressing it

@@ -130,6 +130,9 @@ const drawn = new WeakMap();
 // blocks there are, so that a step that stores an element (most of all by
 // line) draws nothing again.
 export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? Infinity) {
+    // What holds for the whole run, worked out at its first drawing.
+    const extent = extentOf(steps);
+    const most = mostLocals(steps);
     const blocks = blocksAt(steps, step);
     const guard = guarded(steps, step);
     const refused = steps.slice(0, step).find((item) => item.kind === 'refused');
@@ -165,7 +168,7 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         return { cellOf, lanes: size.label + widest + 2 * size.lane, width: size.label + widest + 8 * size.lane };
     };
     const size = widthOf(WIDE).width <= room ? WIDE : NARROW;
-    const geometry = { ...widthOf(size), size, base: extentOf(steps).low };
+    const geometry = { ...widthOf(size), size, base: extent.low };
     const [layerBlocks, layerArrows] = state.heap.children;
     const place = drawBlocks(layerBlocks, state, blocks, geometry, guardsOf, guard);
     const array = blocks.find((entry) => entry.request === 1 && !entry.freed);
@@ -178,7 +181,6 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
     const held = new Set(blocks.map((entry) => entry.block));
     const locals = (steps[step - 1]?.stack ?? []).flatMap((frame) => frame.variables
         .filter((v) => v.pointer && held.has(v.value)).map((v) => ({ frame: frame.name, name: v.name, value: v.value })));
-    const most = mostLocals(steps);
     const tagsWidth = TAGS + LOCAL_LANE * most + 6;
     const tagged = !size.narrow && most > 0 && geometry.width + tagsWidth <= room;
     const shift = tagged ? tagsWidth : 0;
@@ -187,7 +189,7 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         tagged ? localsOf(locals, place, { top0: size.top + down, shift, down, left: size.label }) : []);
     changed(state.heap, 'transform', `translate(${shift} ${down})`);
     const width = geometry.width + shift;
-    const height = Math.max(size.top + down + (extentOf(steps).high - geometry.base) * PX_PER_BYTE,
+    const height = Math.max(size.top + down + (extent.high - geometry.base) * PX_PER_BYTE,
         tagged ? size.top + down + LOCAL_ROW * most : 0) + 8;
     changed(svg, 'viewBox', `0 0 ${width} ${height}`);
     if (svg.style.maxWidth !== `${width}px`) svg.style.maxWidth = `${width}px`;

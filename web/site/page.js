@@ -100,9 +100,9 @@ function showNotice() {
 }
 
 // The address says what is shown: the run's refusal, not the menu's, which
-// may be a run not yet ready. While a key is held (and repeats) it waits
-// until the key is let go: a browser allows a page only so many changes of
-// its address a second, and each takes a held key's time.
+// may be a run not yet ready. A step by a key waits until the key is let go
+// (or the page loses the focus): a browser allows a page only so many
+// changes of its address a second, and each takes a held key's time.
 let held = false;
 function remember() {
     if (held) return;
@@ -517,14 +517,16 @@ async function main() {
         const to = keys[event.key];
         if (to === undefined) return;
         event.preventDefault();
-        held = event.repeat;
+        held = true;
         go(to);
     });
-    document.addEventListener('keyup', () => {
+    const letGo = () => {
         if (!held) return;
         held = false;
         if (result) remember();
-    });
+    };
+    document.addEventListener('keyup', letGo);
+    window.addEventListener('blur', letGo);
     await start(refuse, at, true);
 }
 
