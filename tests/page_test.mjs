@@ -498,6 +498,8 @@ try {
                     const box = svg.getBoundingClientRect();
                     return cell ? [cell.x - box.x, cell.y - box.y, box.width, box.height].map(Math.round).join(', ') : null;
                 })(),
+                drawnSize: (({ width, height }) => [width, height].map(Math.round).join(' x '))(
+                    document.getElementById('drawing').getBoundingClientRect()),
                 search: location.search })));
         }
         return all;
@@ -517,6 +519,8 @@ try {
     // blocks and calls come and go.
     same([...new Set(byLine.map((step) => step.heapAt).filter(Boolean))].length, 1,
         'by line: the places of the heap drawn and the sizes of the drawing');
+    same([...new Set(byLine.map((step) => step.drawnSize))].length, 1,
+        'by line: the sizes of the drawing, before its first block too');
     check(byLine.every((step) => functions.some((f) => step.line > f.from && step.line <= f.to)),
         'by line: a step marks a line outside every function\'s body');
     for (const [what, line, name, count, at] of [

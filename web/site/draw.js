@@ -48,14 +48,14 @@ function element(name, attributes, text) {
     return node;
 }
 
-// The lowest address and the highest end of the blocks that `steps`
-// obtain: each block is drawn in one place for the whole run, and the
+// The requests of `steps` that obtained a block, and the lowest address
+// and the highest end of those blocks: each block is drawn in one place for the whole run, and the
 // drawing is as tall at its first block as at its last.
 const extents = new WeakMap();
 function extentOf(steps) {
     if (!extents.has(steps)) {
         const obtained = steps.filter((item) => item.kind === 'request');
-        extents.set(steps, { low: Math.min(...obtained.map((item) => item.block)),
+        extents.set(steps, { obtained, low: Math.min(...obtained.map((item) => item.block)),
             high: Math.max(...obtained.map((item) => item.block + item.size)) });
     }
     return extents.get(steps);
@@ -137,16 +137,43 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
     const guard = guarded(steps, step);
     const refused = steps.slice(0, step).find((item) => item.kind === 'refused');
     let state = drawn.get(svg);
+    // The drawing's size and layout: those of the whole run, so that a block
+    // or a call that comes moves nothing; only a step past a block's end
+    // widens it, by the guard bytes that it draws.
+    const guardsOf = (entry) => (guard?.block === entry.block && !entry.freed ? GUARD_WORDS : 0);
+    const widthOf = (size) => {
+        const cellOf = (entry) => (entry.request === 1 ? size.slot : size.cell);
+        const across = (entry, guards) => (entry.size / 4 + guards) * cellOf(entry) +
+            (size.narrow && entry.request !== 1 ? size.labels : 0);
+        const widest = Math.max(...extent.obtained.map((entry) => across(entry, 0)),
+            ...blocks.map((entry) => across(entry, guardsOf(entry))));
+        return { cellOf, lanes: size.label + widest + 2 * size.lane, width: size.label + widest + 8 * size.lane };
+    };
+    const size = widthOf(WIDE).width <= room ? WIDE : NARROW;
+    const geometry = { ...widthOf(size), size, base: extent.low };
+    const tagsWidth = TAGS + LOCAL_LANE * most + 6;
+    const tagged = !size.narrow && most > 0 && geometry.width + tagsWidth <= room;
+    const shift = tagged ? tagsWidth : 0;
+    const down = tagged ? LOCAL_RUN * most : 0;
+    const width = geometry.width + shift;
+    const height = Math.max(size.top + down + (extent.high - geometry.base) * PX_PER_BYTE,
+        tagged ? size.top + down + LOCAL_ROW * most : 0) + 8;
+    const sized = (w, h, narrow) => {
+        changed(svg, 'viewBox', `0 0 ${w} ${h}`);
+        if (svg.style.maxWidth !== `${w}px`) svg.style.maxWidth = `${w}px`;
+        svg.classList.toggle('narrow', narrow);
+    };
     if (blocks.length === 0) {
         const said = refused ? t('drawing.refused', { request: refused.request }) : t('drawing.empty');
-        const narrow = room < 400;
-        const key = JSON.stringify([said, narrow]);
+        // A run that obtains no block: a line of words, as wide as it needs.
+        const none = extent.obtained.length === 0;
+        const narrow = none ? room < 400 : size.narrow;
+        const key = JSON.stringify([said, narrow, none || [width, height]]);
         if (state?.empty === key) return;
         drawn.set(svg, { empty: key });
         svg.replaceChildren(element('text', { x: 0, y: 26, class: 'note' }, said));
-        svg.setAttribute('viewBox', `0 0 ${narrow ? 300 : 400} 40`);
-        svg.style.maxWidth = narrow ? '300px' : '400px';
-        svg.classList.toggle('narrow', narrow);
+        if (none) sized(narrow ? 300 : 400, 40, narrow);
+        else sized(width, height, narrow);
         return;
     }
     if (!state || state.empty) {
@@ -160,15 +187,6 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         svg.replaceChildren(defs, state.heap, state.locals);
         drawn.set(svg, state);
     }
-    const guardsOf = (entry) => (guard?.block === entry.block && !entry.freed ? GUARD_WORDS : 0);
-    const widthOf = (size) => {
-        const cellOf = (entry) => (entry.request === 1 ? size.slot : size.cell);
-        const widest = Math.max(...blocks.map((entry) => (entry.size / 4 + guardsOf(entry)) * cellOf(entry) +
-            (size.narrow && entry.request !== 1 ? size.labels : 0)));
-        return { cellOf, lanes: size.label + widest + 2 * size.lane, width: size.label + widest + 8 * size.lane };
-    };
-    const size = widthOf(WIDE).width <= room ? WIDE : NARROW;
-    const geometry = { ...widthOf(size), size, base: extent.low };
     const [layerBlocks, layerArrows] = state.heap.children;
     const place = drawBlocks(layerBlocks, state, blocks, geometry, guardsOf, guard);
     const array = blocks.find((entry) => entry.request === 1 && !entry.freed);
@@ -181,19 +199,10 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
     const held = new Set(blocks.map((entry) => entry.block));
     const locals = (steps[step - 1]?.stack ?? []).flatMap((frame) => frame.variables
         .filter((v) => v.pointer && held.has(v.value)).map((v) => ({ frame: frame.name, name: v.name, value: v.value })));
-    const tagsWidth = TAGS + LOCAL_LANE * most + 6;
-    const tagged = !size.narrow && most > 0 && geometry.width + tagsWidth <= room;
-    const shift = tagged ? tagsWidth : 0;
-    const down = tagged ? LOCAL_RUN * most : 0;
     redraw(state, 'localsFrom', state.locals,
         tagged ? localsOf(locals, place, { top0: size.top + down, shift, down, left: size.label }) : []);
     changed(state.heap, 'transform', `translate(${shift} ${down})`);
-    const width = geometry.width + shift;
-    const height = Math.max(size.top + down + (extent.high - geometry.base) * PX_PER_BYTE,
-        tagged ? size.top + down + LOCAL_ROW * most : 0) + 8;
-    changed(svg, 'viewBox', `0 0 ${width} ${height}`);
-    if (svg.style.maxWidth !== `${width}px`) svg.style.maxWidth = `${width}px`;
-    svg.classList.toggle('narrow', size.narrow);
+    sized(width, height, size.narrow);
 
     const words = layerBlocks.querySelectorAll('.word:not(.guard)');
     let k = 0;
