@@ -60,16 +60,22 @@ async function measure(webDir, npmTree, chromium) {
             loads.push(await page.evaluate(() => window.drawnAt));
             bytes = server.sent;
         }
-        // Each step by line while the right arrow is held (repeated key
-        // downs): from the key's event to the page laid out again after it,
-        // from the first step to the last, HOLDS times.
+        // The right arrow held (repeated key downs) from the first step by
+        // line to the last, the page loaded again first and `ready` run on it.
+        const hold = async (ready) => {
+            await page.goto(`${base}index.html?by=line`);
+            await page.waitForFunction(() => window.drawnAt !== undefined, { timeout: 60000 });
+            await ready();
+            const total = Number(/(\d+)\D*$/.exec(await page.$eval('#position', (p) => p.textContent))[1]);
+            await page.focus('#forward');
+            for (let j = 0; j < total; j++) await page.keyboard.down('ArrowRight');
+            await page.keyboard.up('ArrowRight');
+        };
+        // Each step while the key is held: from the key's event to the page
+        // laid out again after it, HOLDS times.
         const steps = [];
         for (let k = 0; k < HOLDS; k++) {
-            if (k > 0) {
-                await page.goto(`${base}index.html?by=line`);
-                await page.waitForFunction(() => window.drawnAt !== undefined, { timeout: 60000 });
-            }
-            await page.evaluate(() => {
+            await hold(() => page.evaluate(() => {
                 window.stepTimes = [];
                 let from = 0;
                 window.addEventListener('keydown', () => { from = performance.now(); }, { capture: true });
@@ -77,22 +83,12 @@ async function measure(webDir, npmTree, chromium) {
                     void document.body.offsetHeight;
                     window.stepTimes.push(performance.now() - from);
                 });
-            });
-            const total = Number(/(\d+)\D*$/.exec(await page.$eval('#position', (p) => p.textContent))[1]);
-            await page.focus('#forward');
-            for (let j = 0; j < total; j++) await page.keyboard.down('ArrowRight');
-            await page.keyboard.up('ArrowRight');
+            }));
             steps.push(await page.evaluate(() => window.stepTimes));
         }
         // The layout objects that each step's layout redoes, from a trace of
-        // one more run: a count that the machine's load does not change.
-        await page.goto(`${base}index.html?by=line`);
-        await page.waitForFunction(() => window.drawnAt !== undefined, { timeout: 60000 });
-        const total = Number(/(\d+)\D*$/.exec(await page.$eval('#position', (p) => p.textContent))[1]);
-        await page.focus('#forward');
-        await page.tracing.start({ categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
-        for (let j = 0; j < total; j++) await page.keyboard.down('ArrowRight');
-        await page.keyboard.up('ArrowRight');
+        // one more hold: a count that the machine's load does not change.
+        await hold(() => page.tracing.start({ categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] }));
         const trace = JSON.parse(new TextDecoder().decode(await page.tracing.stop()));
         const relaid = trace.traceEvents.filter((e) => e.name === 'Layout' && e.args?.beginData)
             .map((e) => e.args.beginData.dirtyObjects);

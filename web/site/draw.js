@@ -48,34 +48,30 @@ function element(name, attributes, text) {
     return node;
 }
 
-// The requests of `steps` that obtained a block, and the lowest address
-// and the highest end of those blocks: each block is drawn in one place for the whole run, and the
-// drawing is as tall at its first block as at its last.
-const extents = new WeakMap();
-function extentOf(steps) {
-    if (!extents.has(steps)) {
-        const obtained = steps.filter((item) => item.kind === 'request');
-        extents.set(steps, { obtained, low: Math.min(...obtained.map((item) => item.block)),
-            high: Math.max(...obtained.map((item) => item.block + item.size)) });
-    }
-    return extents.get(steps);
-}
-
-// The most of the stack's pointers that hold a block obtained, at any
-// step of `steps`.
-const mostOf = new WeakMap();
-function mostLocals(steps) {
-    if (mostOf.has(steps)) return mostOf.get(steps);
-    const obtained = new Set();
+// What holds for the whole run of `steps`, worked out once: the requests
+// that obtained a block; the lowest address and the highest end of those
+// blocks, so that each block is drawn in one place and the drawing is as
+// tall at its first block as at its last; and the most of the stack's
+// pointers that hold a block obtained, at any step.
+const runs = new WeakMap();
+function runOf(steps) {
+    if (runs.has(steps)) return runs.get(steps);
+    const obtained = [];
+    const blocks = new Set();
     let most = 0;
     for (const item of steps) {
-        if (item.kind === 'request') obtained.add(item.block);
+        if (item.kind === 'request') {
+            obtained.push(item);
+            blocks.add(item.block);
+        }
         const n = (item.stack ?? []).reduce((sum, frame) =>
-            sum + frame.variables.filter((v) => v.pointer && obtained.has(v.value)).length, 0);
+            sum + frame.variables.filter((v) => v.pointer && blocks.has(v.value)).length, 0);
         most = Math.max(most, n);
     }
-    mostOf.set(steps, most);
-    return most;
+    const run = { obtained, most, low: Math.min(...obtained.map((item) => item.block)),
+        high: Math.max(...obtained.map((item) => item.block + item.size)) };
+    runs.set(steps, run);
+    return run;
 }
 
 // Draws `layer` again from `specs`, each [name, attributes, text], unless
@@ -130,9 +126,8 @@ const drawn = new WeakMap();
 // blocks there are, so that a step that stores an element (most of all by
 // line) draws nothing again.
 export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? Infinity) {
-    // What holds for the whole run, worked out at its first drawing.
-    const extent = extentOf(steps);
-    const most = mostLocals(steps);
+    const run = runOf(steps);
+    const { most } = run;
     const blocks = blocksAt(steps, step);
     const guard = guarded(steps, step);
     const refused = steps.slice(0, step).find((item) => item.kind === 'refused');
@@ -145,18 +140,18 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         const cellOf = (entry) => (entry.request === 1 ? size.slot : size.cell);
         const across = (entry, guards) => (entry.size / 4 + guards) * cellOf(entry) +
             (size.narrow && entry.request !== 1 ? size.labels : 0);
-        const widest = Math.max(...extent.obtained.map((entry) => across(entry, 0)),
+        const widest = Math.max(...run.obtained.map((entry) => across(entry, 0)),
             ...blocks.map((entry) => across(entry, guardsOf(entry))));
         return { cellOf, lanes: size.label + widest + 2 * size.lane, width: size.label + widest + 8 * size.lane };
     };
     const size = widthOf(WIDE).width <= room ? WIDE : NARROW;
-    const geometry = { ...widthOf(size), size, base: extent.low };
+    const geometry = { ...widthOf(size), size, base: run.low };
     const tagsWidth = TAGS + LOCAL_LANE * most + 6;
     const tagged = !size.narrow && most > 0 && geometry.width + tagsWidth <= room;
     const shift = tagged ? tagsWidth : 0;
     const down = tagged ? LOCAL_RUN * most : 0;
     const width = geometry.width + shift;
-    const height = Math.max(size.top + down + (extent.high - geometry.base) * PX_PER_BYTE,
+    const height = Math.max(size.top + down + (run.high - geometry.base) * PX_PER_BYTE,
         tagged ? size.top + down + LOCAL_ROW * most : 0) + 8;
     const sized = (w, h, narrow) => {
         changed(svg, 'viewBox', `0 0 ${w} ${h}`);
@@ -166,7 +161,7 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
     if (blocks.length === 0) {
         const said = refused ? t('drawing.refused', { request: refused.request }) : t('drawing.empty');
         // A run that obtains no block: a line of words, as wide as it needs.
-        const none = extent.obtained.length === 0;
+        const none = run.obtained.length === 0;
         const narrow = none ? room < 400 : size.narrow;
         const key = JSON.stringify([said, narrow, none || [width, height]]);
         if (state?.empty === key) return;

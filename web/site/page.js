@@ -27,14 +27,15 @@ const embedded = (() => {
     return element ? JSON.parse(element.textContent) : null;
 })();
 
-async function fetched(name, as) {
+// A file of the page's, which the build compressed with gzip, inflated.
+async function fetched(name) {
     const response = await fetch(name);
     if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
-    return response[as]();
+    return inflated(await response.arrayBuffer());
 }
 
-// A file that the build compressed with gzip, inflated; bytes that a
-// server has already inflated (Content-Encoding: gzip) are taken as they are.
+// Bytes compressed with gzip, inflated; bytes that a server has already
+// inflated (Content-Encoding: gzip) are taken as they are.
 async function inflated(bytes) {
     const view = new Uint8Array(bytes);
     if (view[0] !== 0x1f || view[1] !== 0x8b) return bytes;
@@ -44,7 +45,7 @@ async function inflated(bytes) {
 // The catalog of `language`'s words.
 async function catalogOf(language) {
     if (embedded) return embedded.catalogs[language];
-    return JSON.parse(decoder.decode(await inflated(await fetched(`${language}.json.gz`, 'arrayBuffer'))));
+    return JSON.parse(decoder.decode(await fetched(`${language}.json.gz`)));
 }
 
 async function load() {
@@ -53,8 +54,7 @@ async function load() {
         return { bytes: await inflated(bytes), lines: embedded.lines, source: embedded.source };
     }
     // Not compileStreaming: a plain file server may not say application/wasm.
-    const [bytes, lines, source] = await Promise.all(['matice.wasm.gz', 'lines.json.gz', 'main.cpp.gz']
-        .map(async (name) => inflated(await fetched(name, 'arrayBuffer'))));
+    const [bytes, lines, source] = await Promise.all(['matice.wasm.gz', 'lines.json.gz', 'main.cpp.gz'].map(fetched));
     return { bytes, lines: JSON.parse(decoder.decode(lines)), source: decoder.decode(source) };
 }
 
