@@ -210,6 +210,19 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
     }
 }
 
+// Draws, off the page, each step of `steps` that obtains or gives back a
+// block: so that the code for each kind of drawing has run, and been
+// compiled, before the reader's first step of that kind, which a held key
+// would otherwise wait on.
+export function rehearse(steps, room) {
+    const svg = document.createElementNS(SVG, 'svg');
+    steps.forEach((item, n) => {
+        if (item.kind !== 'request' && item.kind !== 'release') return;
+        draw(svg, steps, n + 1, room);
+        described(steps, n + 1);
+    });
+}
+
 // Draws `blocks` into `layer`, one below the other by address from
 // `geometry.base`, each block's words as ? until they are written; returns
 // where each block is drawn, for the arrows. A block drawn as it was last

@@ -6,7 +6,7 @@
 // carries the module, its line table and its source in #embedded; the
 // served one fetches them, and so with the page's words in each language
 // (?lang=en or cs, else the browser's language).
-import { blocksAt, described, draw, hex, named, role, shown } from './draw.js';
+import { blocksAt, described, draw, hex, named, rehearse, role, shown } from './draw.js';
 import { codeStart, run } from './run.js';
 import { chosen, current, nodes, t, use } from './words.js';
 
@@ -15,6 +15,7 @@ const decoder = new TextDecoder();
 let program = null; // { module, table, source, plain: the run with none refused }
 let result = null; // the run shown, with the request that it refused
 let step = 0;
+let rehearsed = false; // whether the page has drawn the first run's blocks off the page
 let latest = 0; // the number of the run chosen last; an older one that ends later is dropped
 let languageNamed = false; // whether the address named the language, which it then keeps
 // What the notice says, in two parts: of the run shown, true while it is
@@ -139,9 +140,14 @@ function shapeSpan() {
 
 // An element's text, written only when it changes (each write is layout
 // to redo, and a held key makes many steps).
+// Writes `text` into element `id`, into the text node there if it holds
+// one alone: a node kept is less to lay out again than a node new.
 function put(id, text) {
     const element = $(id);
-    if (element.textContent !== text) element.textContent = text;
+    if (element.textContent === text) return;
+    const only = element.firstChild;
+    if (only?.nodeType === Node.TEXT_NODE && only === element.lastChild) only.data = text;
+    else element.textContent = text;
 }
 
 // Text with its spaces and line breaks shown as marks, when asked for.
@@ -218,29 +224,34 @@ function describe(item) {
     }
 }
 // The frames shown, each as [function, line, its variables and their
-// values]. A frame at the function and line that it was is kept, and its
-// values written into it: by line, most steps change one frame's line and
-// another's values.
+// values], and the text nodes of each one's line and values. A frame of
+// the function that it was is kept, and its line and values written into
+// those nodes: by line, a step changes most often one frame's line and
+// another's values, and the rest of the pane stays as it is.
 let shownStack = null;
+const stackText = [];
 function showStack(frames) {
     if (shownStack === null || (shownStack.length === 0) !== (frames.length === 0))
         $('calls').replaceChildren(...nodes(frames.length === 0 ? 'calls.none' : 'calls'));
     const list = $('stack');
     frames.forEach(([name, line, values], k) => {
         const was = shownStack?.[k];
-        if (was?.[0] === name && was[1] === line && Boolean(was[2]) === Boolean(values)) {
-            if (was[2] !== values) list.children[k].lastChild.textContent = values;
+        if (was?.[0] === name && Boolean(was[2]) === Boolean(values)) {
+            if (was[1] !== line) stackText[k].line.data = String(line);
+            if (was[2] !== values) stackText[k].values.data = values;
             return;
         }
+        const text = { line: document.createTextNode(String(line)), values: document.createTextNode(values) };
         const frame = document.createElement('li');
         const code = document.createElement('code');
         code.textContent = name;
-        frame.append(...nodes('calls.item', { name: code, line }));
+        frame.append(...nodes('calls.item', { name: code, line: text.line }));
         if (values) {
             const shown = document.createElement('code');
-            shown.textContent = values;
+            shown.append(text.values);
             frame.append(': ', shown);
         }
+        stackText[k] = text;
         if (list.children[k]) list.children[k].replaceWith(frame);
         else list.append(frame);
     });
@@ -375,8 +386,10 @@ function showStep() {
     const given = blocks.length - held;
     const state = t(given === 0 ? 'caption.none' : 'caption.some',
         { held: t('blocks', { n: held }), given: t('blocks', { n: given }) });
-    $('caption').replaceChildren(...czech(item ? t('caption.after', { what: titled(item), state })
-        : t('caption.before', { state })));
+    const caption = item ? t('caption.after', { what: titled(item), state }) : t('caption.before', { state });
+    const captionNodes = czech(caption);
+    if (captionNodes.length === 1) put('caption', caption);
+    else if ($('caption').textContent !== caption) $('caption').replaceChildren(...captionNodes);
     showText();
     showStatus();
     remember();
@@ -424,6 +437,11 @@ async function start(refuse, at, asked = false) {
     for (const control of $('controls').elements) control.disabled = false;
     go(at, true);
     document.body.dataset.state = 'ready';
+    if (!rehearsed) {
+        const { lines } = result;
+        setTimeout(() => rehearse(lines, drawnFor ?? $('picture').clientWidth));
+        rehearsed = true;
+    }
 }
 
 // The steps shown: by event, or by line.
