@@ -104,6 +104,9 @@ async function measure(webDir, npmTree, chromium) {
 function report(r) {
     const all = r.steps.flat();
     const over = r.steps.map((run) => run.filter((t) => t > FRAME).length);
+    // Each step's fastest of the runs: what the page itself costs, with
+    // less of the machine's other load in it than any one run has.
+    const fastest = r.steps[0].map((_, i) => Math.min(...r.steps.map((run) => run[i])));
     return [
         `Measured ${r.date} in ${r.browser}, its CPU slowed ${r.rate} times, at 1280 x 900, the run with no request refused:`,
         '',
@@ -111,6 +114,7 @@ function report(r) {
         '|---|---|---|',
         `| the first step drawn, from navigation's start (${r.loads.length} loads, by line) | median ${ms(median(r.loads))}, at most ${ms(Math.max(...r.loads))} | within 1 s |`,
         `| a step by line with the right arrow held: from the key's event to the page laid out (${r.steps.length} runs of ${r.steps[0].length} steps) | median ${ms(median(all))}, 95th percentile ${ms(percentile(all, 95))}, at most ${ms(Math.max(...all))}; over one frame, ${over.join(', ')} steps in the ${r.steps.length} runs | within one frame (${ms(FRAME)}) |`,
+        `| each step's fastest of those ${r.steps.length} runs | median ${ms(median(fastest))}, at most ${ms(Math.max(...fastest))}; over one frame, ${fastest.filter((t) => t > FRAME).length} steps | |`,
         `| layout objects laid out again, each layout of a run by line with the right arrow held (${r.relaid.length} layouts) | median ${median(r.relaid)}, at most ${Math.max(...r.relaid)}, of ${r.relaid.reduce((a, b) => a + b, 0)} in all | |`,
         `| one load of the served page | ${r.bytes} bytes (${(r.bytes / 1024).toFixed(1)} KB) | at most 120 KB |`,
     ].join('\n');
