@@ -828,7 +828,7 @@ try {
     await preferring.close();
     await czech.close();
 
-    // Each mistake of tests/page_faults.txt, built into the page (at: the
+    // Each mistake of tests/mistakes.txt, built into the page (at: the
     // line that makes it, the nth that matches): the page
     // still loads and steps, names the mistake at the step and line that
     // make it, and keeps every step before it; a run that a mistake ends
@@ -851,7 +851,7 @@ try {
         'write-after-free': { refuse: 0, at: /matice\[i\]\[0\] = 0/,
             words: 'matice[0][0] is written, but matice[0], row 0, was given back at step' },
     };
-    const built = (await readFile(join(dirname(sourceFile), '..', 'tests', 'page_faults.txt'), 'utf8'))
+    const built = (await readFile(join(dirname(sourceFile), '..', 'tests', 'mistakes.txt'), 'utf8'))
         .split('\n').filter((line) => /^[a-z]/.test(line)).map((line) => line.split(/\s/)[0]);
     same(built.sort(), Object.keys(mistakes).sort(), 'the mistakes built, against those the test knows');
     const mistaken = await newPage('a faulty page');

@@ -48,15 +48,17 @@ fault() {
     fi
 }
 
+# The sed script of the mistake NAME of tests/mistakes.txt, which the page's
+# test makes too.
+mistake() {
+    awk -F '\t' -v name="$1" '$1 == name { print $2 }' "$here/../mistakes.txt"
+}
+
 # The clean-up.
 fault "rows given back in descending order" \
     '/^void dealookujPamet/,/^}/s/for (int i = 0; i < r; i++)/for (int i = r - 1; i >= 0; i--)/' \
     "the program's promise: the rows are given back in the order of tests/history.txt"
-fault "the array given back before the rows" \
-    '/^void dealookujPamet/,/^}/{
-        /^    std::free(static_cast<void \*>(matice));$/d
-        s/^    for (int i = 0; i < r; i++)$/    std::free(static_cast<void *>(matice));\n&/
-    }' \
+fault "the array given back before the rows" "$(mistake array-freed-first)" \
     "the array is given back after every row"
 fault "the message printed after the release" \
     '/^        if (matice\[i\] == nullptr) {$/,/return nullptr;/{
@@ -64,19 +66,15 @@ fault "the message printed after the release" \
         s/^            dealookujPamet(matice, i);$/&\n            std::printf("Nedostatek pameti.");/
     }' \
     "the program's promise: the message is printed before the first release, or after"
-fault "nothing given back after a refused row" \
-    '/^            dealookujPamet(matice, i);$/d' \
+fault "nothing given back after a refused row" "$(mistake leak-on-refusal)" \
     "every block obtained is given back"
 # Eva stops where the freed pointer is read to be passed (line 92: in C its
 # value is indeterminate once freed), CBMC where it is followed (line 70).
-fault "the matrix printed after its release" \
-    '/^    vypis(matice, a, b);$/d
-     s/^    dealookujPamet(matice, a);$/&\n    vypis(matice, a, b);/' \
+fault "the matrix printed after its release" "$(mistake read-after-release)" \
     "src/main.cpp:92 | src/main.cpp:70"
 
 # The shape.
-fault "one int written past each row" \
-    '/^void napln/,/^}/s/j < s/j <= s/' \
+fault "one int written past each row" "$(mistake write-past-row)" \
     "src/main.cpp:61"
 fault "the shape changed in main" \
     's/int a = 5;/int a = 3;/; s/int b = 7;/int b = 4;/' \
