@@ -66,6 +66,9 @@ function lineAt(rows, address) {
 // function's name, main's as the program names it, the line it is at: that
 // of its call of the next, and the code offset and function of lines.mjs
 // it is at); or null.
+// Each answer is kept, for its table, by the stack's text: a run passes
+// through the same code from the same calls many times.
+const placesOf = new WeakMap();
 function whereNow(table, stack = null) {
     if (stack === null) {
         const limit = Error.stackTraceLimit;
@@ -73,6 +76,13 @@ function whereNow(table, stack = null) {
         stack = new Error().stack;
         Error.stackTraceLimit = limit;
     }
+    if (!placesOf.has(table)) placesOf.set(table, new Map());
+    const places = placesOf.get(table);
+    if (!places.has(stack)) places.set(stack, placeIn(table, stack));
+    return places.get(stack);
+}
+
+function placeIn(table, stack) {
     let place = null;
     const calls = [];
     for (const [, index, offset] of stack.matchAll(/wasm-function\[(\d+)\]:0x([0-9a-f]+)/g)) {
