@@ -652,7 +652,7 @@ try {
         ['buffer', 'In stdio\'s buffer for standard output, not yet written'], ['stderr', 'Standard error'],
         ['drawing', (await seen(page)).caption]])
         same((await told(page, `#${id}`))?.name, name, `#${id}: its name`);
-    const unmarked = await page.evaluate(() => {
+    const unmarked = () => page.evaluate(() => {
         const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
         const found = [];
         for (let node = walker.nextNode(); node; node = walker.nextNode())
@@ -660,7 +660,16 @@ try {
                 found.push(node.data.trim().slice(0, 60));
         return found;
     });
-    same(unmarked, [], 'Czech text not marked lang="cs"');
+    same(await unmarked(), [], 'Czech text not marked lang="cs"');
+    // So too at the step that prints the message, which the caption says.
+    const printing = (await seen(page)).history.findIndex((entry) => entry.includes('"Nedostatek pameti."')) + 1;
+    await page.goto(`${base}index.html?refuse=3&step=${printing}`);
+    await ready(page);
+    same([printing > 0, (await seen(page)).caption.includes('"Nedostatek pameti."')], [true, true],
+        'the caption at the step that prints the message');
+    same(await unmarked(), [], `step ${printing}: Czech text not marked lang="cs"`);
+    await page.goto(`${base}index.html?refuse=3&step=9`);
+    await ready(page);
     // The drawing's words, at each step of this run: every block drawn, its
     // address and its words or that it is given back.
     await page.focus('#forward');

@@ -15,7 +15,6 @@ const decoder = new TextDecoder();
 let program = null; // { module, table, source, plain: the run with none refused }
 let result = null; // the run shown, with the request that it refused
 let step = 0;
-let rehearsed = false; // whether the page has drawn the first run's blocks off the page
 let latest = 0; // the number of the run chosen last; an older one that ends later is dropped
 let languageNamed = false; // whether the address named the language, which it then keeps
 // What the notice says, in two parts: of the run shown, true while it is
@@ -139,15 +138,17 @@ function shapeSpan() {
 }
 
 // An element's text, written only when it changes (each write is layout
-// to redo, and a held key makes many steps).
-// Writes `text` into element `id`, into the text node there if it holds
-// one alone: a node kept is less to lay out again than a node new.
-function put(id, text) {
+// to redo, and a held key makes many steps), and into the text node there
+// if it is one alone and stays so (a node kept is less to lay out again
+// than a node new); `marked`: with the program's Czech messages in it
+// marked as Czech (see czech).
+function put(id, text, marked = false) {
     const element = $(id);
     if (element.textContent === text) return;
+    const pieces = marked ? czech(text) : [text];
     const only = element.firstChild;
-    if (only?.nodeType === Node.TEXT_NODE && only === element.lastChild) only.data = text;
-    else element.textContent = text;
+    if (pieces.length === 1 && only?.nodeType === Node.TEXT_NODE && only === element.lastChild) only.data = text;
+    else element.replaceChildren(...pieces);
 }
 
 // Text with its spaces and line breaks shown as marks, when asked for.
@@ -387,9 +388,7 @@ function showStep() {
     const state = t(given === 0 ? 'caption.none' : 'caption.some',
         { held: t('blocks', { n: held }), given: t('blocks', { n: given }) });
     const caption = item ? t('caption.after', { what: titled(item), state }) : t('caption.before', { state });
-    const captionNodes = czech(caption);
-    if (captionNodes.length === 1) put('caption', caption);
-    else if ($('caption').textContent !== caption) $('caption').replaceChildren(...captionNodes);
+    put('caption', caption, true);
     showText();
     showStatus();
     remember();
@@ -437,11 +436,6 @@ async function start(refuse, at, asked = false) {
     for (const control of $('controls').elements) control.disabled = false;
     go(at, true);
     document.body.dataset.state = 'ready';
-    if (!rehearsed) {
-        const { lines } = result;
-        setTimeout(() => rehearse(lines, drawnFor ?? $('picture').clientWidth));
-        rehearsed = true;
-    }
 }
 
 // The steps shown: by event, or by line.
@@ -546,6 +540,7 @@ async function main() {
     document.addEventListener('keyup', letGo);
     window.addEventListener('blur', letGo);
     await start(refuse, at, true);
+    setTimeout(() => rehearse(program.plain.lines, drawnFor ?? $('picture').clientWidth));
 }
 
 // A page that cannot run says why, in its language if it has its words.

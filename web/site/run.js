@@ -65,9 +65,8 @@ function lineAt(rows, address) {
 // with `calls`, the program's calls on the stack, outermost first (each
 // function's name, main's as the program names it, the line it is at: that
 // of its call of the next, and the code offset and function of lines.mjs
-// it is at); or null.
-// Each answer is kept, for its table, by the stack's text: a run passes
-// through the same code from the same calls many times.
+// it is at); or null. Each answer is kept, for its table, by the stack's
+// text: a run passes through the same code from the same calls many times.
 const placesOf = new WeakMap();
 function whereNow(table, stack = null) {
     if (stack === null) {
@@ -82,6 +81,7 @@ function whereNow(table, stack = null) {
     return places.get(stack);
 }
 
+// whereNow's answer for the text `stack`, worked out.
 function placeIn(table, stack) {
     let place = null;
     const calls = [];
