@@ -662,10 +662,10 @@ try {
     });
     same(await unmarked(), [], 'Czech text not marked lang="cs"');
     // So too at the step that prints the message, which the caption says.
-    const printing = (await seen(page)).history.findIndex((entry) => entry.includes('"Nedostatek pameti."')) + 1;
+    const printing = (await seen(page)).history.findIndex((entry) => entry.includes(`"${message}"`)) + 1;
     await page.goto(`${base}index.html?refuse=3&step=${printing}`);
     await ready(page);
-    same([printing > 0, (await seen(page)).caption.includes('"Nedostatek pameti."')], [true, true],
+    same([printing > 0, (await seen(page)).caption.includes(`"${message}"`)], [true, true],
         'the caption at the step that prints the message');
     same(await unmarked(), [], `step ${printing}: Czech text not marked lang="cs"`);
     await page.goto(`${base}index.html?refuse=3&step=9`);
