@@ -1,11 +1,13 @@
 #include "heap_seam.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <string>
 
 namespace
@@ -17,6 +19,7 @@ constexpr unsigned char freshByte = 0xa5;
 constexpr unsigned char guardByte = 0xfd;
 constexpr unsigned char freedByte = 0xdd;
 constexpr std::size_t guardBytes = 16;
+constexpr std::size_t most = static_cast<std::size_t>(-1);
 
 // Fixed storage: the recorder runs inside malloc, so it must not allocate.
 constexpr std::size_t capacity = 4096;
@@ -24,10 +27,15 @@ HeapEvent events[capacity];
 std::size_t count;
 bool recording;
 long requests;
+long releases;
 long refuseAt;
 bool refused;
 std::FILE *watched;
 void (*watcher)(const HeapEvent &);
+
+// Which functions may give back a block: free (or realloc) what the C
+// library's functions obtained, delete what new did, delete[] what new[] did.
+enum Family : unsigned char { C, Scalar, Array };
 
 // Each block obtained in this recording, by request number - 1. A freed one
 // is kept, filled with freedByte, until the recording stops, so that a write
@@ -35,18 +43,32 @@ void (*watcher)(const HeapEvent &);
 struct Block {
     unsigned char *bytes;
     std::size_t size;
-    bool freed;
+    const char *by; // what obtained it
+    Family family;
+    const char *freedBy; // what gave it back; null while it is held
+    long freedAt;        // at which release of the recording, from 1
 };
 Block blocks[capacity];
 std::size_t obtained;
 
 // A fault found in a block: what, where, and the byte found there.
 struct Fault {
-    enum Kind : unsigned char { PastEnd, PastEndHeld, AfterFree, FreedTwice, FreedPointer } kind;
+    enum Kind : unsigned char {
+        PastEnd,
+        PastEndHeld,
+        AfterFree,
+        FreedTwice,
+        FreedPointer,
+        Inside,
+        Mismatch
+    } kind;
     long request; // the request that obtained the block; 0 for a pointer that no request returned
-    std::size_t size, at;
+    Block block;  // the block as it was then
+    std::size_t at;
     unsigned found, put;
     const void *pointer;
+    const char *by; // FreedTwice, FreedPointer, Inside: what was given the pointer
+    long release;   // and at which release
 };
 Fault faults[64];
 std::size_t faultCount;
@@ -59,13 +81,15 @@ void fault(const Fault &f)
 
 // Notes where the watched stream stands; ftell counts what is still in its
 // buffer, so nothing is flushed and the program's writes stay as they were.
-void record(HeapEvent::Kind kind, const void *block, std::size_t size, long request)
+void record(HeapEvent::Kind kind, const void *block, std::size_t size, long request,
+            const char *function)
 {
     if (count == capacity) {
         (void)std::fputs("heap seam: too many events\n", stderr);
         std::abort();
     }
-    events[count] = {kind, block, size, watched != nullptr ? std::ftell(watched) : -1, request};
+    events[count] = {
+        kind, block, size, watched != nullptr ? std::ftell(watched) : -1, request, function};
     if (watcher != nullptr)
         watcher(events[count]);
     count++;
@@ -87,7 +111,7 @@ void check(std::size_t k, std::size_t from, std::size_t to, unsigned char want, 
     const Block &b = blocks[k];
     const std::size_t at = from + firstChanged(b.bytes + from, to - from, want);
     if (at < to)
-        fault({kind, static_cast<long>(k) + 1, b.size, at, b.bytes[at], want, b.bytes});
+        fault({kind, static_cast<long>(k) + 1, b, at, b.bytes[at], want, b.bytes, nullptr, 0});
 }
 
 // Whether every byte of the pointer's own value is freedByte: a pointer read
@@ -100,6 +124,146 @@ bool readFromFreed(const void *block)
     return firstChanged(bytes, sizeof bytes, freedByte) == sizeof bytes;
 }
 
+// ld's --wrap sends the program's calls to __wrap_malloc and the like, and
+// the seam's own calls of __real_malloc and the like to the C library: the
+// names are ld's, reserved or not. Windows' C library has no aligned_alloc.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" void *__real_malloc(std::size_t size);
+extern "C" void *__real_calloc(std::size_t n, std::size_t size);
+extern "C" void *__real_realloc(void *block, std::size_t size);
+extern "C" void __real_free(void *block);
+#ifndef _WIN32
+extern "C" void *__real_aligned_alloc(std::size_t alignment, std::size_t size);
+#endif
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+
+// `size` bytes from the C library, at a multiple of `alignment` (0: as malloc
+// aligns).
+unsigned char *allocate(std::size_t size, std::size_t alignment)
+{
+#ifndef _WIN32
+    if (alignment != 0)
+        return static_cast<unsigned char *>(
+            __real_aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment));
+#endif
+    return alignment == 0 ? static_cast<unsigned char *>(__real_malloc(size)) : nullptr;
+}
+
+// A request in the recording: a block of `size` bytes for the program, at a
+// multiple of `alignment` (0: as malloc aligns), zero-filled or fresh; null
+// when refused or when the C library has no such block.
+void *obtain(std::size_t size, std::size_t alignment, bool zero, const char *by, Family family)
+{
+    unsigned char *bytes = nullptr;
+    const bool aligns = (alignment & (alignment - 1)) == 0;
+    if (++requests == refuseAt)
+        refused = true;
+    else if (aligns && size <= most - guardBytes - alignment &&
+             static_cast<std::size_t>(requests) <= capacity)
+        bytes = allocate(size + guardBytes, alignment);
+    if (bytes != nullptr) {
+        std::memset(bytes, zero ? 0 : freshByte, size);
+        std::memset(bytes + size, guardByte, guardBytes);
+        blocks[requests - 1] = {bytes, size, by, family, nullptr, 0};
+        obtained = static_cast<std::size_t>(requests);
+    }
+    record(HeapEvent::Request, bytes, size, requests, by);
+    return bytes;
+}
+
+// What a pointer given back is to the seam: null, one of its blocks (held or
+// freed), a pointer into one (offset bytes from its start), one read out of a
+// freed block, or one that it did not give (obtained before the recording).
+struct Located {
+    enum What : unsigned char { Null, Held, Freed, Inside, FromFreed, Other } what;
+    std::size_t k; // the block's request, for Held, Freed and Inside
+    std::size_t offset;
+};
+
+Located locate(const void *pointer)
+{
+    if (pointer == nullptr)
+        return {Located::Null, 0, 0};
+    for (std::size_t k = obtained; k > 0; k--)
+        if (blocks[k - 1].bytes == pointer)
+            return {blocks[k - 1].freedBy != nullptr ? Located::Freed : Located::Held, k, 0};
+    const auto at = reinterpret_cast<std::uintptr_t>(pointer);
+    for (std::size_t k = obtained; k > 0; k--) {
+        const Block &b = blocks[k - 1];
+        const auto start = reinterpret_cast<std::uintptr_t>(b.bytes);
+        if (b.bytes != nullptr && at > start && at - start < b.size + guardBytes)
+            return {Located::Inside, k, at - start};
+    }
+    return {readFromFreed(pointer) ? Located::FromFreed : Located::Other, 0, 0};
+}
+
+// A release in the recording, by `by`; whether the pointer is not the seam's
+// and goes to the C library.
+bool giveBack(void *pointer, const char *by, Family family)
+{
+    const Located found = locate(pointer);
+    const long release = ++releases;
+    const long request = static_cast<long>(found.k);
+    record(HeapEvent::Release, pointer, 0,
+           found.what == Located::Null   ? -1
+           : found.what == Located::Held ? request
+                                         : 0,
+           by);
+    switch (found.what) {
+    case Located::Null:
+        return false;
+    case Located::Other:
+        return true;
+    case Located::FromFreed:
+        fault({Fault::FreedPointer, 0, {}, 0, 0, 0, pointer, by, release});
+        return false;
+    case Located::Inside:
+        fault({Fault::Inside, request, blocks[found.k - 1], found.offset, 0, 0, pointer, by,
+               release});
+        return false;
+    case Located::Freed:
+        fault({Fault::FreedTwice, request, blocks[found.k - 1], 0, 0, 0, pointer, by, release});
+        return false;
+    case Located::Held:
+        break;
+    }
+    Block &b = blocks[found.k - 1];
+    b.freedBy = by;
+    b.freedAt = release;
+    if (b.family != family)
+        fault({Fault::Mismatch, request, b, 0, 0, 0, pointer, by, release});
+    check(found.k - 1, b.size, b.size + guardBytes, guardByte, Fault::PastEnd);
+    std::memset(b.bytes, freedByte, b.size + guardBytes);
+    return false;
+}
+
+// realloc in the recording: a new block with the old one's bytes, then the
+// old one given back; a refusal leaves the old one as it was.
+void *resize(void *pointer, std::size_t size, const char *by)
+{
+    if (pointer == nullptr)
+        return obtain(size, 0, false, by, C);
+    const Located found = locate(pointer);
+    if (found.what == Located::Other)
+        return __real_realloc(pointer, size);
+    if (found.what != Located::Held) {
+        (void)giveBack(pointer, by, C);
+        return nullptr;
+    }
+    void *moved = obtain(size, 0, false, by, C);
+    if (moved == nullptr)
+        return nullptr;
+    std::memcpy(moved, pointer, std::min(size, blocks[found.k - 1].size));
+    (void)giveBack(pointer, by, C);
+    return moved;
+}
+
+// n * size, or the most that std::size_t holds when that is more.
+std::size_t product(std::size_t n, std::size_t size)
+{
+    return n != 0 && size > most / n ? most : n * size;
+}
+
 std::string hex(unsigned byte)
 {
     char text[8];
@@ -107,96 +271,243 @@ std::string hex(unsigned byte)
     return text;
 }
 
+std::string plural(std::size_t n, const char *one, const char *many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What obtains a block that `family` gives back.
+const char *obtainers(Family family)
+{
+    switch (family) {
+    case Scalar:
+        return "new";
+    case Array:
+        return "new[]";
+    case C:
+        break;
+    }
+    return "malloc, calloc, realloc, reallocarray or aligned_alloc";
+}
+
+Family family(const char *by)
+{
+    return std::strcmp(by, "delete") == 0 ? Scalar : std::strcmp(by, "delete[]") == 0 ? Array : C;
+}
+
+// "the block of request 2 (malloc, 28 bytes asked for, freed by free at release 1)".
+std::string name(const Fault &f)
+{
+    const Block &b = f.block;
+    std::string text = "the block of request " + std::to_string(f.request) + " (" + b.by + ", " +
+                       plural(b.size, "byte", "bytes") + " asked for";
+    if (b.freedBy != nullptr)
+        text += ", freed by " + std::string(b.freedBy) + " at release " + std::to_string(b.freedAt);
+    return text + ")";
+}
+
+// What the size asked for holds, in ints; where the write past the end is
+// the int just past a whole number of them, the hint of a loop's bound.
+std::string room(const Fault &f)
+{
+    const std::size_t size = f.block.size, ints = size / sizeof(int), rest = size % sizeof(int);
+    if (rest != 0)
+        return " " + plural(size, "byte is", "bytes are") + " room for " +
+               (ints == 0 ? std::string("no int") : plural(ints, "int", "ints")) + " and " +
+               plural(rest, "byte", "bytes") + " more, not a whole number of ints: " +
+               std::to_string(sizeof(int)) + " bytes an int here, n ints need n * sizeof(int).";
+    const std::string holds = " " + plural(size, "byte is", "bytes are") + " room for " +
+                              (ints == 0 ? std::string("no int") : plural(ints, "int", "ints"));
+    if (f.at != size)
+        return holds + ".";
+    return holds + ": a loop that goes one step too far (<= where < belongs) writes the int "
+                   "just past them.";
+}
+
 std::string describe(const Fault &f)
 {
-    const std::string block = "the block of request " + std::to_string(f.request) + " (" +
-                              std::to_string(f.size) + " bytes)";
     const std::string holds = " holds " + hex(f.found) + " where the seam had put " + hex(f.put);
+    const std::string when = f.by != nullptr ? std::string(f.by) + " at release " +
+                                                   std::to_string(f.release)
+                                             : std::string();
+    char pointer[32];
+    (void)std::snprintf(pointer, sizeof pointer, "%p", f.pointer);
     switch (f.kind) {
     case Fault::PastEnd:
     case Fault::PastEndHeld:
-        return block + " was written past its end: byte " + std::to_string(f.at) + ", " +
-               (f.at == f.size ? std::string("just") : std::to_string(f.at - f.size) + " bytes") +
+        return name(f) + " was written past its end: byte " + std::to_string(f.at) + ", " +
+               (f.at == f.block.size ? std::string("just")
+                                     : plural(f.at - f.block.size, "byte", "bytes")) +
                " past its end," + holds + "; seen when it was " +
-               (f.kind == Fault::PastEnd ? "freed" : "still held at the end") +
-               ". A loop that goes one step too far (<= where < belongs) writes there.";
+               (f.kind == Fault::PastEnd ? "freed" : "still held at the end") + "." + room(f);
     case Fault::AfterFree:
-        return block + " was written after it was freed: byte " + std::to_string(f.at) + holds +
+        return name(f) + " was written after it was freed: byte " + std::to_string(f.at) + holds +
                ". Nothing may be stored in a block once it is given back.";
     case Fault::FreedTwice:
-        return block + " was freed twice: a block is given back once.";
+        return name(f) + " was given back again, by " + when + ": a block is given back once.";
+    case Fault::Inside:
+        return when + " was given " + pointer + ", " +
+               (f.at < f.block.size ? plural(f.at, "byte", "bytes") + " into "
+                : f.at == f.block.size
+                    ? std::string("just past the end of ")
+                    : plural(f.at - f.block.size, "byte", "bytes") + " past the end of ") +
+               name(f) + ": " + f.by + " takes only a pointer that " + obtainers(family(f.by)) +
+               " returned, the block's first byte. Nothing was given back.";
+    case Fault::Mismatch:
+        return name(f) + " was obtained by " + f.block.by + " and given back by " + when + ": " +
+               (f.block.family == C ? "what " + std::string(obtainers(C)) +
+                                          " obtains is given back by free (or realloc)"
+                                    : "what " + std::string(obtainers(f.block.family)) +
+                                          " obtains is given back by " +
+                                          (f.block.family == Scalar ? "delete" : "delete[]")) +
+               ".";
     case Fault::FreedPointer:
         break;
     }
-    char pointer[32];
-    (void)std::snprintf(pointer, sizeof pointer, "%p", f.pointer);
-    return std::string("free was given ") + pointer + ", the seam's filling of a freed block (" +
+    return when + " was given " + pointer + ", the seam's filling of a freed block (" +
            hex(freedByte) + " in every byte): a pointer read out of a block after it was freed, " +
            "such as a row's pointer read from an array already given back.";
 }
 
+// What new does when the seam refuses it.
+[[noreturn]] void noMemory()
+{
+#ifdef __cpp_exceptions
+    throw std::bad_alloc();
+#else
+    (void)std::fputs("heap seam: new was refused, and this build cannot throw std::bad_alloc\n",
+                     stderr);
+    std::abort();
+#endif
+}
+
+void *newBlock(std::size_t size, const char *by, Family family)
+{
+    if (!recording)
+        return __real_malloc(size != 0 ? size : 1);
+    return obtain(size, 0, false, by, family);
+}
+
+void dropBlock(void *block, const char *by, Family family)
+{
+    if (!recording || giveBack(block, by, family))
+        __real_free(block);
+}
+
 } // namespace
 
-// ld's --wrap sends the program's calls to __wrap_malloc and __wrap_free,
-// and the seam's own calls of __real_malloc and __real_free to the C library:
-// the names are ld's, reserved or not.
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
-extern "C" void *__real_malloc(std::size_t size);
-extern "C" void __real_free(void *block);
 extern "C" void *__wrap_malloc(std::size_t size);
+extern "C" void *__wrap_calloc(std::size_t n, std::size_t size);
+extern "C" void *__wrap_realloc(void *block, std::size_t size);
+extern "C" void *__wrap_reallocarray(void *block, std::size_t n, std::size_t size);
 extern "C" void __wrap_free(void *block);
 
 extern "C" void *__wrap_malloc(std::size_t size)
 {
-    if (!recording)
-        return __real_malloc(size);
-    unsigned char *bytes = nullptr;
-    if (++requests == refuseAt)
-        refused = true;
-    else if (size <= static_cast<std::size_t>(-1) - guardBytes &&
-             static_cast<std::size_t>(requests) <= capacity)
-        bytes = static_cast<unsigned char *>(__real_malloc(size + guardBytes));
-    if (bytes != nullptr) {
-        std::memset(bytes, freshByte, size);
-        std::memset(bytes + size, guardByte, guardBytes);
-        blocks[requests - 1] = {bytes, size, false};
-        obtained = static_cast<std::size_t>(requests);
-    }
-    record(HeapEvent::Request, bytes, size, requests);
-    return bytes;
+    return recording ? obtain(size, 0, false, "malloc", C) : __real_malloc(size);
 }
+
+extern "C" void *__wrap_calloc(std::size_t n, std::size_t size)
+{
+    return recording ? obtain(product(n, size), 0, true, "calloc", C)
+                     : __real_calloc(n, size);
+}
+
+extern "C" void *__wrap_realloc(void *block, std::size_t size)
+{
+    return recording ? resize(block, size, "realloc") : __real_realloc(block, size);
+}
+
+// The C library's own reallocarray is not called: Windows' has none.
+extern "C" void *__wrap_reallocarray(void *block, std::size_t n, std::size_t size)
+{
+    const std::size_t bytes = product(n, size);
+    if (recording)
+        return resize(block, bytes, "reallocarray");
+    if (bytes == most) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __real_realloc(block, bytes);
+}
+
+#ifndef _WIN32
+extern "C" void *__wrap_aligned_alloc(std::size_t alignment, std::size_t size);
+extern "C" void *__wrap_aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    if (!recording)
+        return __real_aligned_alloc(alignment, size);
+    return obtain(size, alignment != 0 ? alignment : 1, false, "aligned_alloc", C);
+}
+#endif
 
 extern "C" void __wrap_free(void *block)
 {
-    if (!recording) {
-        __real_free(block);
-        return;
-    }
-    std::size_t k = obtained;
-    while (k > 0 && blocks[k - 1].bytes != block)
-        k--;
-    const bool live = block != nullptr && k > 0 && !blocks[k - 1].freed;
-    record(HeapEvent::Release, block, 0, block == nullptr ? -1 : live ? static_cast<long>(k) : 0);
-    if (block == nullptr)
-        return;
-    if (k > 0) {
-        Block &b = blocks[k - 1];
-        if (b.freed) {
-            fault({Fault::FreedTwice, static_cast<long>(k), b.size, 0, 0, 0, block});
-            return;
-        }
-        check(k - 1, b.size, b.size + guardBytes, guardByte, Fault::PastEnd);
-        std::memset(b.bytes, freedByte, b.size + guardBytes);
-        b.freed = true;
-        return;
-    }
-    if (readFromFreed(block)) {
-        fault({Fault::FreedPointer, 0, 0, 0, 0, 0, block});
-        return;
-    }
-    __real_free(block); // obtained before this recording
+    dropBlock(block, "free", C);
 }
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+
+// C++ lets a program replace these: each of new's forms below, and the
+// delete that gives back what it obtains. (new and delete with an alignment
+// of their own are left to the library, and not recorded.)
+void *operator new(std::size_t size)
+{
+    void *block = newBlock(size, "new", Scalar);
+    if (block == nullptr)
+        noMemory();
+    return block;
+}
+
+void *operator new[](std::size_t size)
+{
+    void *block = newBlock(size, "new[]", Array);
+    if (block == nullptr)
+        noMemory();
+    return block;
+}
+
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    return newBlock(size, "new", Scalar);
+}
+
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+    return newBlock(size, "new[]", Array);
+}
+
+void operator delete(void *block) noexcept
+{
+    dropBlock(block, "delete", Scalar);
+}
+
+void operator delete[](void *block) noexcept
+{
+    dropBlock(block, "delete[]", Array);
+}
+
+void operator delete(void *block, const std::nothrow_t &) noexcept
+{
+    dropBlock(block, "delete", Scalar);
+}
+
+void operator delete[](void *block, const std::nothrow_t &) noexcept
+{
+    dropBlock(block, "delete[]", Array);
+}
+
+#ifdef __cpp_sized_deallocation
+void operator delete(void *block, std::size_t) noexcept
+{
+    dropBlock(block, "delete", Scalar);
+}
+
+void operator delete[](void *block, std::size_t) noexcept
+{
+    dropBlock(block, "delete[]", Array);
+}
+#endif
 
 // Every counter and flag of the last recording starts again; its blocks went
 // back to the C library when it stopped.
@@ -205,6 +516,7 @@ void seamStart(long refuse, std::FILE *stream)
     watched = stream;
     count = 0;
     requests = 0;
+    releases = 0;
     refuseAt = refuse;
     refused = false;
     obtained = 0;
@@ -240,7 +552,7 @@ std::vector<HeapEvent> seamStop()
         Block &b = blocks[k];
         if (b.bytes == nullptr)
             continue;
-        if (!b.freed) {
+        if (b.freedBy == nullptr) {
             check(k, b.size, b.size + guardBytes, guardByte, Fault::PastEndHeld);
         } else {
             check(k, 0, b.size + guardBytes, freedByte, Fault::AfterFree);
@@ -290,7 +602,8 @@ std::string seamReleaseFault(const std::vector<long> &wanted, const std::vector<
     std::sort(b.begin(), b.end());
     if (std::find(given.begin(), given.end(), 0) != given.end() ||
         std::adjacent_find(b.begin(), b.end()) != b.end())
-        return "C lets each block be freed once, and only a block that malloc gave";
+        return "C lets each block be freed once, and only a block that malloc (or calloc, realloc, "
+               "reallocarray, aligned_alloc) gave";
     const auto array = std::find(given.begin(), given.end(), 1);
     if (array != given.end() && std::any_of(array + 1, given.end(), [](long n) { return n > 1; }))
         return "the array was freed before a row: C allows no read of a freed block, and the rows' "
@@ -305,6 +618,21 @@ std::string seamReleaseFault(const std::vector<long> &wanted, const std::vector<
     }
     return "this program promises to give back every block it obtained before it returns (a "
            "block never freed is a leak)";
+}
+
+std::string seamFunctionFault(const std::vector<HeapEvent> &events)
+{
+    for (const HeapEvent &e : events) {
+        const bool request = e.kind == HeapEvent::Request;
+        if (std::strcmp(e.function, request ? "malloc" : "free") == 0)
+            continue;
+        return std::string(request ? "request " : "a release of request ") +
+               std::to_string(e.request) + " called " + e.function +
+               ": this program promises malloc for every block and free to give it back; C "
+               "allows calloc (a block of zeros), realloc and the others as well, each of its "
+               "blocks given back by free";
+    }
+    return "";
 }
 
 const char seamMessageLate[] = "this program promises to print the message before the first "

@@ -1,13 +1,19 @@
-// A seam between the program and the heap, for tests linked with
-// -Wl,--wrap=malloc,--wrap=free: it records the program's own requests and
-// releases while a recording is open, and can refuse one request in it.
+// A seam between the program and the heap, for programs linked with
+// -Wl,--wrap= for each of malloc, calloc, realloc, reallocarray,
+// aligned_alloc and free (seam/CMakeLists.txt), and with the seam's own
+// operator new and delete, which C++ lets a program replace: it records the
+// program's own requests and releases while a recording is open, and can
+// refuse one request in it.
 //
 // Like a debug allocator, it also checks the blocks of the recording: each
 // fresh block is filled with 0xa5 (so a value read before it is written is
-// plain to see) and followed by 16 guard bytes of 0xfd, checked when the block
-// is freed and, for a block still held, when the recording stops. A freed
-// block is filled with 0xdd and kept until then, so that a write into it, a
-// second free or a pointer read out of it is seen too. What it finds is
+// plain to see; calloc's are zero-filled, as calloc promises) and followed by
+// 16 guard bytes of 0xfd, checked when the block is freed and, for a block
+// still held, when the recording stops. A freed block is filled with 0xdd and
+// kept until then, so that a write into it, a second free or a pointer read
+// out of it is seen too; so is a block given back by a function that may not
+// give it back (free of what new obtained, delete of what malloc did), and a
+// pointer into a block given back as if it were the block. What it finds is
 // in seamFaults().
 #pragma once
 
@@ -23,12 +29,17 @@ struct HeapEvent {
     long printed;      // where the watched stream stood just before: bytes written to it
     long request;      // a request's number, from 1; for a release, the request whose block
                        // it gives back (0 for a block not obtained in this recording or given
-                       // back already, -1 for free(NULL))
+                       // back already, -1 for a null pointer)
+    const char *function; // what was called: for a request malloc, calloc, realloc,
+                          // reallocarray, aligned_alloc, new or new[]; for a release free,
+                          // realloc, reallocarray, delete or delete[]. A realloc that moves a
+                          // block is a request, then the release of the old block.
 };
 
 // Opens a recording in which request number refuseAt (counted from 1) gets
-// null without reaching the heap; 0 refuses nothing. Each event notes how far
-// `watched` (a seekable stream, or null for none) had been written by then.
+// null without reaching the heap (new throws std::bad_alloc); 0 refuses
+// nothing. Each event notes how far `watched` (a seekable stream, or null for
+// none) had been written by then.
 void seamStart(long refuseAt, std::FILE *watched);
 
 // For a runner: opens a recording that watches standard output and refuses
@@ -59,6 +70,11 @@ bool seamReportFaults();
 // C does not make, that the difference breaks; empty when they are the same.
 // Request 1 is the array of row pointers, the others its rows.
 std::string seamReleaseFault(const std::vector<long> &wanted, const std::vector<long> &given);
+
+// Why a run whose requests and releases were as due broke a promise, when it
+// called another function than this program promises (malloc to obtain, free
+// to give back): events as seamStop() gave them; empty when it did not.
+std::string seamFunctionFault(const std::vector<HeapEvent> &events);
 
 // What a run breaks that gave a block back before it printed the message
 // (late), or that printed it before it gave back the blocks that were due
