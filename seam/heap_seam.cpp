@@ -167,6 +167,8 @@ void *obtain(std::size_t size, std::size_t alignment, bool zero, const char *by,
         blocks[requests - 1] = {bytes, size, by, family, nullptr, 0};
         obtained = static_cast<std::size_t>(requests);
     }
+    if (bytes == nullptr)
+        errno = ENOMEM;
     record(HeapEvent::Request, bytes, size, requests, by);
     return bytes;
 }
@@ -228,10 +230,10 @@ bool giveBack(void *pointer, const char *by, Family family)
         break;
     }
     Block &b = blocks[found.k - 1];
-    b.freedBy = by;
-    b.freedAt = release;
     if (b.family != family)
         fault({Fault::Mismatch, request, b, 0, 0, 0, pointer, by, release});
+    b.freedBy = by;
+    b.freedAt = release;
     check(found.k - 1, b.size, b.size + guardBytes, guardByte, Fault::PastEnd);
     std::memset(b.bytes, freedByte, b.size + guardBytes);
     return false;
@@ -369,11 +371,23 @@ std::string describe(const Fault &f)
            "such as a row's pointer read from an array already given back.";
 }
 
+#ifdef __cpp_exceptions
+// What new throws when the seam refuses it. The exception is made outside
+// the recording, which starts again as it is thrown.
+struct Refused : std::bad_alloc {
+    Refused() noexcept
+    {
+        recording = true;
+    }
+};
+#endif
+
 // What new does when the seam refuses it.
 [[noreturn]] void noMemory()
 {
 #ifdef __cpp_exceptions
-    throw std::bad_alloc();
+    recording = false;
+    throw Refused();
 #else
     (void)std::fputs("heap seam: new was refused, and this build cannot throw std::bad_alloc\n",
                      stderr);
@@ -627,13 +641,15 @@ std::string seamFunctionFault(const std::vector<HeapEvent> &events)
         if (std::strcmp(e.function, request ? "malloc" : "free") == 0)
             continue;
         return std::string(request ? "request " : "a release of request ") +
-               std::to_string(e.request) + " called " + e.function +
-               ": this program promises malloc for every block and free to give it back; C "
-               "allows calloc (a block of zeros), realloc and the others as well, each of its "
-               "blocks given back by free";
+               std::to_string(e.request) + " called " + e.function + ": " + seamMallocPromised;
     }
     return "";
 }
+
+const char seamMallocPromised[] =
+    "this program promises malloc for every block and free to give it back; C allows calloc (a "
+    "block of zeros), realloc, reallocarray and aligned_alloc as well, each of their blocks "
+    "given back by free";
 
 const char seamMessageLate[] = "this program promises to print the message before the first "
                                "release; C allows either order, and the output is the same";

@@ -74,7 +74,9 @@ std::string seamReleaseFault(const std::vector<long> &wanted, const std::vector<
 // Why a run whose requests and releases were as due broke a promise, when it
 // called another function than this program promises (malloc to obtain, free
 // to give back): events as seamStop() gave them; empty when it did not.
+// seamMallocPromised is the promise's own words.
 std::string seamFunctionFault(const std::vector<HeapEvent> &events);
+extern const char seamMallocPromised[];
 
 // What a run breaks that gave a block back before it printed the message
 // (late), or that printed it before it gave back the blocks that were due

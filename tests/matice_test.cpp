@@ -11,9 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,6 +32,8 @@
 #define fileno _fileno
 #define close _close
 #define getpid _getpid
+#define write _write
+#define unlink _unlink
 #else
 #include <unistd.h>
 #endif
@@ -46,36 +54,177 @@ const bool reportsReachTheReader = [] {
 namespace
 {
 
+// What a test that crashes says before it dies: its name, its case and the
+// signal, on the standard error that the reader sees (a copy of it while a
+// call's is sent to a file), in place of a bare signal's name from ctest.
+// Nothing here allocates: the heap may be what broke.
+struct Crash {
+    char test[256];
+    char situation[512];
+    int reportTo = 2;
+    // The files that a call's output goes to, removed as the process dies.
+    struct Capture {
+        char name[64];
+        int fds[2];
+    } captures[2];
+} crash;
+
+void copy(char *to, std::size_t size, const std::string &from)
+{
+    const std::size_t n = std::min(size - 1, from.size());
+    std::memcpy(to, from.data(), n);
+    to[n] = '\0';
+}
+
+void say(const char *text)
+{
+    (void)!write(crash.reportTo, text, static_cast<unsigned>(std::strlen(text)));
+}
+
+const char *signalWords(int number)
+{
+    switch (number) {
+    case SIGSEGV:
+        return "SIGSEGV, an access to memory that the process may not use, such as through a "
+               "null pointer or one far past a block";
+    case SIGFPE:
+        return "SIGFPE, an arithmetic fault, such as a division by zero";
+    case SIGILL:
+        return "SIGILL, an instruction that the processor cannot run";
+    case SIGABRT:
+        return "SIGABRT: abort() was called, as the C library does when it finds its heap "
+               "damaged";
+    default:
+        break;
+    }
+    return "a signal";
+}
+
+#ifdef _WIN32
+constexpr int crashes[] = {SIGSEGV, SIGFPE, SIGILL, SIGABRT};
+void (*handledBefore[sizeof crashes / sizeof crashes[0]])(int);
+#else
+constexpr int crashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction handledBefore[sizeof crashes / sizeof crashes[0]];
+#endif
+
+// Says what died, removes the capture files, and gives the signal to what
+// handled it before (the default, or a sanitizer's report).
+void reportCrash(int number)
+{
+    say("\n");
+    say(crash.test);
+    if (crash.situation[0] != '\0') {
+        say(", case ");
+        say(crash.situation);
+    }
+    say(": died of ");
+    say(number == SIGSEGV || number == SIGFPE || number == SIGILL || number == SIGABRT
+            ? signalWords(number)
+            : "SIGBUS, an access that the memory's bus refused");
+    say("\n");
+    for (Crash::Capture &capture : crash.captures) {
+        if (capture.name[0] == '\0')
+            continue;
+        for (const int fd : capture.fds)
+            (void)close(fd);
+        (void)unlink(capture.name);
+    }
+}
+
+#ifdef _WIN32
+extern "C" void onCrash(int number)
+{
+    reportCrash(number);
+    for (std::size_t n = 0; n < sizeof crashes / sizeof crashes[0]; n++)
+        if (crashes[n] == number)
+            (void)std::signal(number, handledBefore[n]);
+    (void)std::raise(number);
+}
+
+const bool crashesNamed = [] {
+    for (std::size_t n = 0; n < sizeof crashes / sizeof crashes[0]; n++)
+        handledBefore[n] = std::signal(crashes[n], onCrash);
+    return true;
+}();
+#else
+extern "C" void onCrash(int number, siginfo_t *info, void *)
+{
+    reportCrash(number);
+    for (std::size_t n = 0; n < sizeof crashes / sizeof crashes[0]; n++)
+        if (crashes[n] == number)
+            (void)sigaction(number, &handledBefore[n], nullptr);
+    // A fault comes again as the instruction runs again; a signal sent is sent again.
+    if (info->si_code <= 0)
+        (void)raise(number);
+}
+
+const bool crashesNamed = [] {
+    struct sigaction action = {};
+    action.sa_sigaction = onCrash;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t n = 0; n < sizeof crashes / sizeof crashes[0]; n++)
+        (void)sigaction(crashes[n], &action, &handledBefore[n]);
+    return true;
+}();
+#endif
+
+// A case of a test: its words for SCOPED_TRACE, and for what a crash says.
+class Case
+{
+  public:
+    Case(const char *file, int line, const testing::Message &words)
+        : trace_(file, line, words.GetString())
+    {
+        copy(crash.situation, sizeof crash.situation, words.GetString());
+    }
+    Case(const Case &) = delete;
+    Case &operator=(const Case &) = delete;
+    ~Case()
+    {
+        crash.situation[0] = '\0';
+    }
+
+  private:
+    testing::ScopedTrace trace_;
+};
+
+#define CASE(words) const Case scopedCase(__FILE__, __LINE__, testing::Message() << words)
+
 // One step of a call's history. Blocks are named by the request that
 // obtained them, counted from 1 as the seam counts requests.
 struct Step {
     enum Kind : unsigned char { Ask, Refuse, Give, Print } kind;
     std::size_t size; // Ask, Refuse: bytes asked for
     long request; // Give: the request whose block was freed; 0 if none of this call's, -1 for NULL
-    std::string text; // Print: what standard output received between two heap events
+    std::string text;     // Print: what standard output received between two heap events
+    std::string function; // Ask, Refuse, Give: what was called (malloc, free, new, ...)
 };
 
 bool operator==(const Step &a, const Step &b)
 {
-    return a.kind == b.kind && a.size == b.size && a.request == b.request && a.text == b.text;
+    return a.kind == b.kind && a.size == b.size && a.request == b.request && a.text == b.text &&
+           a.function == b.function;
 }
 
 void PrintTo(const Step &step, std::ostream *os)
 {
     switch (step.kind) {
     case Step::Ask:
-        *os << "malloc(" << step.size << ")";
+        *os << step.function << "(" << step.size << " bytes)";
         break;
     case Step::Refuse:
-        *os << "malloc(" << step.size << ") refused";
+        *os << step.function << "(" << step.size << " bytes) answered null";
         break;
     case Step::Give:
         if (step.request == -1)
-            *os << "free(NULL)";
+            *os << step.function << "(NULL)";
         else if (step.request == 0)
-            *os << "free(a block that this call had not obtained, or had given back already)";
+            *os << step.function
+                << "(a block that this call had not obtained, or had given back already)";
         else
-            *os << "free(block of request " << step.request << ")";
+            *os << step.function << "(block of request " << step.request << ")";
         break;
     case Step::Print:
         *os << "printed " << testing::PrintToString(step.text);
@@ -83,24 +232,25 @@ void PrintTo(const Step &step, std::ostream *os)
     }
 }
 
-Step ask(std::size_t size)
+// What this program promises to call: malloc for every block, free to give it back.
+Step ask(std::size_t size, const char *function = "malloc")
 {
-    return {Step::Ask, size, 0, ""};
+    return {Step::Ask, size, 0, "", function};
 }
 
-Step refuse(std::size_t size)
+Step refuse(std::size_t size, const char *function = "malloc")
 {
-    return {Step::Refuse, size, 0, ""};
+    return {Step::Refuse, size, 0, "", function};
 }
 
-Step give(long request)
+Step give(long request, const char *function = "free")
 {
-    return {Step::Give, 0, request, ""};
+    return {Step::Give, 0, request, "", function};
 }
 
 Step print(const std::string &text)
 {
-    return {Step::Print, 0, 0, text};
+    return {Step::Print, 0, 0, text, ""};
 }
 
 using History = std::vector<Step>;
@@ -199,6 +349,9 @@ std::string why(const History &want, const History &seen)
     std::string fault = seamReleaseFault(wanted, given);
     if (!fault.empty())
         return fault;
+    for (const Step &step : seen)
+        if (step.kind != Step::Print && step.function != (step.kind == Step::Give ? "free" : "malloc"))
+            return step.function + " was called: " + seamMallocPromised;
     const bool messageNotAlone = std::any_of(seen.begin(), seen.end(), [](const Step &step) {
         return step.kind == Step::Print && step.text != message &&
                step.text.find(message) != std::string::npos;
@@ -234,6 +387,14 @@ class Redirect
         }
         if (ok() && std::fseek(stream_, 0, SEEK_SET) != 0)
             ADD_FAILURE() << "could not write a redirected stream from the start of its file";
+        if (!ok())
+            return;
+        Crash::Capture &capture = crash.captures[stream_ == stderr ? 0 : 1];
+        copy(capture.name, sizeof capture.name, name_);
+        capture.fds[0] = fileno(file_);
+        capture.fds[1] = fileno(stream_);
+        if (stream_ == stderr)
+            crash.reportTo = saved_;
     }
 
     Redirect(const Redirect &) = delete;
@@ -253,6 +414,9 @@ class Redirect
             return all;
         const bool flushed = std::fflush(stream_) == 0;
         const bool restored = dup2(saved_, fileno(stream_)) >= 0;
+        crash.captures[stream_ == stderr ? 0 : 1].name[0] = '\0';
+        if (stream_ == stderr)
+            crash.reportTo = 2;
         close(saved_);
         saved_ = -1;
         if (!flushed || !restored)
@@ -289,16 +453,18 @@ class Redirect
 
 // What one call did.
 struct Observed {
-    History history;      // its requests, refusals, releases and output, in order
-    std::string err;      // what it wrote to standard error
-    bool refused = false; // whether the seam refused a request
+    History history;                 // its requests, refusals, releases and output, in order
+    std::string err;                 // what it wrote to standard error
+    bool refused = false;            // whether the seam refused a request
+    std::vector<std::string> faults; // what the seam found wrong with its blocks
 };
 
 // Runs calls through the seam and fails a test that ends with blocks still held.
 class Heap : public testing::Test
 {
   protected:
-    template <typename Call> Observed observe(long refuseAt, Call call)
+    // Each fault that the seam finds fails the test, unless `faultsExpected`.
+    template <typename Call> Observed observe(long refuseAt, Call call, bool faultsExpected = false)
     {
         Observed seen;
         std::string out;
@@ -320,7 +486,9 @@ class Heap : public testing::Test
             seen.err = err.text();
         }
         for (const std::string &fault : faults)
-            ADD_FAILURE() << fault;
+            if (!faultsExpected)
+                ADD_FAILURE() << fault;
+        seen.faults = faults;
 
         // Output goes between the heap events that it came between.
         std::size_t shown = 0;
@@ -334,11 +502,12 @@ class Heap : public testing::Test
                 seen.history.push_back(print(out.substr(shown, at - shown)));
             shown = at;
             if (e.kind == HeapEvent::Request) {
-                seen.history.push_back(e.block != nullptr ? ask(e.size) : refuse(e.size));
+                seen.history.push_back(e.block != nullptr ? ask(e.size, e.function)
+                                                          : refuse(e.size, e.function));
                 live += e.block != nullptr;
                 continue;
             }
-            seen.history.push_back(give(e.request));
+            seen.history.push_back(give(e.request, e.function));
             live -= e.request > 0;
         }
         if (shown < out.size())
@@ -349,12 +518,19 @@ class Heap : public testing::Test
     // alookujPamet(r, s) must refuse at once: the message, no request, null.
     void expectRefusedUpFront(int r, int s)
     {
-        SCOPED_TRACE(testing::Message() << r << " x " << s);
+        CASE(r << " x " << s);
         int **matice = notSet;
         Observed seen = observe(0, [&] { matice = alookujPamet(r, s); });
         EXPECT_EQ(matice, nullptr);
         EXPECT_EQ(seen.history, History{print(message)});
         EXPECT_EQ(seen.err, "");
+    }
+
+    void SetUp() override
+    {
+        const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+        copy(crash.test, sizeof crash.test,
+             std::string(test->test_suite_name()) + "." + test->name());
     }
 
     void TearDown() override
@@ -382,7 +558,7 @@ TEST_F(Heap, ShapesAreFilledPrintedAndReleasedRowByRow)
     };
     for (const Shape &shape : shapes) {
         const int r = shape.r, s = shape.s;
-        SCOPED_TRACE(testing::Message() << r << " x " << s);
+        CASE(r << " x " << s);
 
         bool complete = false;
         Observed seen = observe(0, [&] {
@@ -407,7 +583,7 @@ TEST_F(Heap, EveryRefusalInsideAllocationPrintsThenGivesBackWhatWasObtained)
     for (const Counts shape : shapes) {
         const int r = shape.r, s = shape.s;
         for (long n = 1; n <= r + 1; n++) {
-            SCOPED_TRACE(testing::Message() << r << " x " << s << ", request " << n << " refused");
+            CASE(r << " x " << s << ", request " << n << " refused");
             int **matice = notSet;
             Observed seen = observe(n, [&] { matice = alookujPamet(r, s); });
             EXPECT_EQ(matice, nullptr);
@@ -461,7 +637,7 @@ TEST_F(Heap, ProgramEndsCleanlyWhicheverRequestIsRefused)
     char name[] = "matice";
     char *argv[] = {name, nullptr};
     for (long n = 1;; n++) {
-        SCOPED_TRACE(testing::Message() << "request " << n << " refused");
+        CASE("request " << n << " refused");
         ASSERT_LT(n, 100) << "the run never stopped asking";
         int status = 0;
         Observed seen = observe(n, [&] { status = matice_main(1, argv); });
@@ -479,6 +655,414 @@ TEST_F(Heap, ProgramEndsCleanlyWhicheverRequestIsRefused)
         const History want = expected(5, 7, n, listing);
         EXPECT_EQ(seen.history, want) << why(want, seen.history);
     }
+}
+
+// The pointer as the compiler cannot follow it, so that it does not warn of
+// the mistakes that the cases below make on purpose.
+template <typename T> T *hidden(T *pointer)
+{
+    T *volatile held = pointer;
+    return held;
+}
+
+unsigned char *bytes(void *block)
+{
+    return hidden(static_cast<unsigned char *>(block));
+}
+
+// Stores the int `value` at byte `at` of `block`, a store that the compiler
+// keeps though the block is freed next.
+void storeInt(void *block, std::size_t at, int value)
+{
+    unsigned char from[sizeof value];
+    std::memcpy(from, &value, sizeof value);
+    volatile unsigned char *to = bytes(block) + at;
+    for (std::size_t n = 0; n < sizeof value; n++)
+        to[n] = from[n];
+}
+
+// Whether `size` bytes from `at` hold 0, 1, 2, ...
+bool counting(const unsigned char *at, std::size_t size)
+{
+    for (std::size_t n = 0; n < size; n++)
+        if (at[n] != n)
+            return false;
+    return true;
+}
+
+void count(unsigned char *at, std::size_t size)
+{
+    for (std::size_t n = 0; n < size; n++)
+        at[n] = static_cast<unsigned char>(n);
+}
+
+// A use of the allocation functions, as C and C++ allow it or not.
+struct Use {
+    const char *what;
+    long refuseAt;
+    std::function<bool()> run; // whether the blocks held what they must
+    History want;
+    std::vector<std::string> words; // each in the seam's faults; none: no fault
+    std::string absent;             // in none of them
+};
+
+const std::size_t most = static_cast<std::size_t>(-1);
+const std::string intBytes = std::to_string(sizeof(int));
+const std::string rule = "malloc, calloc, realloc, reallocarray or aligned_alloc";
+
+const Use uses[] = {
+    {"calloc's block is zero-filled",
+     0,
+     [] {
+         unsigned char *block = bytes(std::calloc(7, sizeof(int)));
+         const bool zero = block != nullptr && std::all_of(block, block + 7 * sizeof(int),
+                                                           [](unsigned char b) { return b == 0; });
+         std::free(block);
+         return zero;
+     },
+     {ask(7 * sizeof(int), "calloc"), give(1)},
+     {},
+     ""},
+    {"realloc keeps the bytes as the block grows",
+     0,
+     [] {
+         unsigned char *block = bytes(std::malloc(8));
+         count(block, 8);
+         unsigned char *grown = bytes(std::realloc(block, 16));
+         const bool kept = grown != nullptr && counting(grown, 8);
+         std::free(grown);
+         return kept;
+     },
+     {ask(8), ask(16, "realloc"), give(1, "realloc"), give(2)},
+     {},
+     ""},
+    {"realloc keeps the first bytes as the block shrinks",
+     0,
+     [] {
+         unsigned char *block = bytes(std::malloc(16));
+         count(block, 16);
+         unsigned char *shrunk = bytes(std::realloc(block, 8));
+         const bool kept = shrunk != nullptr && counting(shrunk, 8);
+         std::free(shrunk);
+         return kept;
+     },
+     {ask(16), ask(8, "realloc"), give(1, "realloc"), give(2)},
+     {},
+     ""},
+    {"realloc of null obtains a block",
+     0,
+     [] {
+         std::free(hidden(std::realloc(hidden(static_cast<void *>(nullptr)), 12)));
+         return true;
+     },
+     {ask(12, "realloc"), give(1)},
+     {},
+     ""},
+    {"a refused realloc leaves the block as it was",
+     2,
+     [] {
+         unsigned char *block = bytes(std::malloc(8));
+         unsigned char *same = hidden(block);
+         count(block, 8);
+         const bool kept = std::realloc(block, 16) == nullptr && counting(same, 8);
+         std::free(same);
+         return kept;
+     },
+     {ask(8), refuse(16, "realloc"), give(1)},
+     {},
+     ""},
+#ifndef _WIN32 // Windows' C library has neither reallocarray nor aligned_alloc
+    {"reallocarray obtains and grows a block",
+     0,
+     [] {
+         void *block = hidden(reallocarray(nullptr, 3, sizeof(int)));
+         std::free(hidden(reallocarray(block, 6, sizeof(int))));
+         return true;
+     },
+     {ask(3 * sizeof(int), "reallocarray"), ask(6 * sizeof(int), "reallocarray"),
+      give(1, "reallocarray"), give(2)},
+     {},
+     ""},
+    {"reallocarray of a count past std::size_t is answered null, and leaves the block",
+     0,
+     [] {
+         void *block = std::malloc(8);
+         void *same = hidden(block);
+         const volatile std::size_t half = most / 2;
+         errno = 0;
+         const bool refused = reallocarray(block, half, sizeof(int)) == nullptr;
+         const bool said = errno == ENOMEM;
+         std::free(same);
+         return refused && said;
+     },
+     {ask(8), refuse(most, "reallocarray"), give(1)},
+     {},
+     ""},
+    {"aligned_alloc aligns",
+     0,
+     [] {
+         void *block = hidden(std::aligned_alloc(64, 128));
+         const bool aligned = reinterpret_cast<std::uintptr_t>(block) % 64 == 0;
+         std::free(block);
+         return aligned;
+     },
+     {ask(128, "aligned_alloc"), give(1)},
+     {},
+     ""},
+#endif
+    {"free(NULL) does nothing",
+     0,
+     [] {
+         std::free(hidden(static_cast<void *>(nullptr)));
+         return true;
+     },
+     {give(-1)},
+     {},
+     ""},
+    {"new and delete",
+     0,
+     [] {
+         const int *value = hidden(new int(5));
+         const bool made = *value == 5;
+         delete value;
+         return made;
+     },
+     {ask(sizeof(int), "new"), give(1, "delete")},
+     {},
+     ""},
+    {"new[] and delete[]",
+     0,
+     [] {
+         delete[] hidden(new int[7]);
+         return true;
+     },
+     {ask(7 * sizeof(int), "new[]"), give(1, "delete[]")},
+     {},
+     ""},
+    {"a refused new throws std::bad_alloc",
+     1,
+     [] {
+         try {
+             delete[] hidden(new int[7]);
+             return false;
+         } catch (const std::bad_alloc &) {
+             return true;
+         }
+     },
+     {refuse(7 * sizeof(int), "new[]")},
+     {},
+     ""},
+    {"a refused new(std::nothrow) returns null",
+     1,
+     [] {
+         return hidden(new (std::nothrow) int[7]) == nullptr;
+     },
+     {refuse(7 * sizeof(int), "new[]")},
+     {},
+     ""},
+    {"free of what new obtained",
+     0,
+     [] {
+         std::free(hidden(new int(1)));
+         return true;
+     },
+     {ask(sizeof(int), "new"), give(1, "free")},
+     {"the block of request 1 (new, " + intBytes +
+      " bytes asked for) was obtained by new and given back by free at release 1: what new "
+      "obtains is given back by delete."},
+     ""},
+    {"delete of what malloc obtained",
+     0,
+     [] {
+         delete hidden(static_cast<int *>(std::malloc(sizeof(int))));
+         return true;
+     },
+     {ask(sizeof(int)), give(1, "delete")},
+     {"was obtained by malloc and given back by delete at release 1: what " + rule +
+      " obtains is given back by free (or realloc)."},
+     ""},
+    {"delete[] of what new obtained",
+     0,
+     [] {
+         delete[] hidden(new int(1));
+         return true;
+     },
+     {ask(sizeof(int), "new"), give(1, "delete[]")},
+     {"was obtained by new and given back by delete[] at release 1: what new obtains is given "
+      "back by delete."},
+     ""},
+    {"delete of what new[] obtained",
+     0,
+     [] {
+         delete hidden(new int[7]);
+         return true;
+     },
+     {ask(7 * sizeof(int), "new[]"), give(1, "delete")},
+     {"what new[] obtains is given back by delete[]."},
+     ""},
+    {"realloc of what new[] obtained",
+     0,
+     [] {
+         std::free(std::realloc(hidden(new int[2]), 4 * sizeof(int)));
+         return true;
+     },
+     {ask(2 * sizeof(int), "new[]"), ask(4 * sizeof(int), "realloc"), give(1, "realloc"),
+      give(2)},
+     {"was obtained by new[] and given back by realloc at release 1"},
+     ""},
+    {"free of a pointer inside a block",
+     0,
+     [] {
+         unsigned char *block = bytes(std::malloc(40));
+         std::free(hidden(block + 4));
+         std::free(block);
+         return true;
+     },
+     {ask(40), give(0), give(1)},
+     {", 4 bytes into the block of request 1 (malloc, 40 bytes asked for): free takes only a "
+      "pointer that " +
+      rule + " returned, the block's first byte. Nothing was given back."},
+     ""},
+    {"a block freed twice",
+     0,
+     [] {
+         void *block = std::malloc(8);
+         void *same = hidden(block);
+         std::free(block);
+         std::free(same);
+         return true;
+     },
+     {ask(8), give(1), give(0)},
+     {"the block of request 1 (malloc, 8 bytes asked for, freed by free at release 1) was given "
+      "back again, by free at release 2: a block is given back once."},
+     ""},
+    {"realloc of a freed block",
+     0,
+     [] {
+         void *block = std::malloc(8);
+         void *same = hidden(block);
+         std::free(block);
+         return std::realloc(same, 16) == nullptr;
+     },
+     {ask(8), give(1), give(0, "realloc")},
+     {"was given back again, by realloc at release 2"},
+     ""},
+    {"an int stored where the block asked for 7 bytes",
+     0,
+     [] {
+         void *block = std::malloc(7);
+         storeInt(block, 4, 1);
+         std::free(block);
+         return true;
+     },
+     {ask(7), give(1)},
+     {"the block of request 1 (malloc, 7 bytes asked for, freed by free at release 1) was "
+      "written past its end: byte 7, just past its end",
+      "7 bytes are room for 1 int and 3 bytes more, not a whole number of ints: 4 bytes an int "
+      "here, n ints need n * sizeof(int)."},
+     "<="},
+    {"the int just past a block of 7 ints",
+     0,
+     [] {
+         void *block = std::malloc(28);
+         storeInt(block, 28, 7);
+         std::free(block);
+         return true;
+     },
+     {ask(28), give(1)},
+     {"byte 28, just past its end, holds 0x07 where the seam had put 0xfd; seen when it was "
+      "freed. 28 bytes are room for 7 ints: a loop that goes one step too far (<= where < "
+      "belongs) writes the int just past them."},
+     ""},
+    {"an int stored further past a block of 7 ints",
+     0,
+     [] {
+         void *block = std::malloc(28);
+         storeInt(block, 32, 8);
+         std::free(block);
+         return true;
+     },
+     {ask(28), give(1)},
+     {"byte 32, 4 bytes past its end", "28 bytes are room for 7 ints."},
+     "<="},
+    {"a store after the free",
+     0,
+     [] {
+         void *block = std::malloc(8);
+         void *same = hidden(block);
+         std::free(block);
+         storeInt(same, 0, 0);
+         return true;
+     },
+     {ask(8), give(1)},
+     {"the block of request 1 (malloc, 8 bytes asked for, freed by free at release 1) was "
+      "written after it was freed: byte 0 holds 0x00"},
+     ""},
+};
+
+TEST_F(Heap, AllocationFunctionsAreFollowedAsCAndCppAllow)
+{
+    for (const Use &use : uses) {
+        CASE(use.what);
+        bool right = false;
+        Observed seen = observe(
+            use.refuseAt, [&] { right = use.run(); }, true);
+        EXPECT_TRUE(right) << "what the blocks held, or what the call answered, is not right";
+        EXPECT_EQ(seen.history, use.want);
+        std::string found;
+        for (const std::string &fault : seen.faults)
+            found += fault + "\n";
+        if (use.words.empty()) {
+            EXPECT_EQ(found, "");
+        }
+        for (const std::string &words : use.words)
+            EXPECT_NE(found.find(words), std::string::npos) << "no fault says: " << words << "\n"
+                                                             << found;
+        if (!use.absent.empty()) {
+            EXPECT_EQ(found.find(use.absent), std::string::npos) << found;
+        }
+    }
+}
+
+// Rows from calloc are correct C: the seam finds nothing, and the history
+// differs from this program's only in the function named, which it promises.
+TEST_F(Heap, RowsFromCallocRunCleanAndBreakOnlyAPromise)
+{
+    bool zero = false;
+    Observed seen = observe(0, [&] {
+        int **matice = static_cast<int **>(std::malloc(arrayBytes(2)));
+        if (matice == nullptr)
+            return;
+        for (int i = 0; i < 2; i++)
+            matice[i] = static_cast<int *>(std::calloc(3, sizeof(int)));
+        zero = matice[0] != nullptr && matice[1] != nullptr && matice[0][0] == 0 &&
+               matice[1][2] == 0;
+        napln(matice, 2, 3);
+        vypis(matice, 2, 3);
+        dealookujPamet(matice, 2);
+    });
+    EXPECT_TRUE(zero);
+    const History want = expected(2, 3, 0, "0 1 2 \n10 11 12 \n");
+    History callocRows = want;
+    for (std::size_t n = 1; n <= 2; n++)
+        callocRows[n].function = "calloc";
+    EXPECT_EQ(seen.history, callocRows);
+    EXPECT_EQ(why(want, seen.history), std::string("calloc was called: ") + seamMallocPromised);
+}
+
+TEST_F(Heap, ACrashNamesTheTestItsCaseAndItsSignal)
+{
+#ifdef GTEST_HAS_DEATH_TEST
+    EXPECT_DEATH(
+        {
+            CASE("5 x 7, request 3 refused");
+            observe(0, [] { (void)std::raise(SIGSEGV); });
+        },
+        "Heap\\.ACrashNamesTheTestItsCaseAndItsSignal, case 5 x 7, request 3 refused: died of "
+        "SIGSEGV, an access to memory");
+#else
+    GTEST_SKIP() << "GoogleTest has no death tests here";
+#endif
 }
 
 } // namespace

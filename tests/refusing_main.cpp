@@ -2,7 +2,7 @@
 // first argument (0 refuses none); the remaining arguments go to the program.
 // Then checks the run's own heap history, so that a process test can see it
 // where no in-process test can run: every block obtained is given back once,
-// in the order that tests/history.txt gives; when standard output is a file,
+// in the order that tests/history.txt gives, each by malloc and free; when standard output is a file,
 // the listing was printed before the first release, and the message before
 // it or after the last, as that order has it; and nothing was written past a
 // block's end or into a freed block. A history that is not so
@@ -62,6 +62,11 @@ bool releasedInOrder(const std::vector<HeapEvent> &events, bool counted)
         (void)std::fprintf(stderr, "heap: %s obtained, %lu released: %s\n",
                            blocks(static_cast<std::size_t>(granted)).c_str(),
                            static_cast<unsigned long>(given.size()), fault.c_str());
+        return false;
+    }
+    const std::string called = seamFunctionFault(events);
+    if (!called.empty()) {
+        (void)std::fprintf(stderr, "heap: %s\n", called.c_str());
         return false;
     }
     if (counted && printedBeforeRelease == 0) {

@@ -2,8 +2,9 @@
 // the first argument refused (counted from 1; 0 refuses none), and the page
 // told of everything it shows, through the module's "page" imports:
 //  - heap: each request once it has its answer and each release before the
-//    block is freed, with the request that obtained the block (the heap
-//    seam's events);
+//    block is freed, with the request that obtained the block and the name
+//    of the function called (malloc, calloc, free, ...: its address and
+//    length in bytes), the heap seam's events;
 //  - tick: the start of each basic block of src/main.cpp, which the page's
 //    build compiles with -fsanitize-coverage=bb,trace-pc; at each, the page
 //    reads the source line from the call stack and compares memory with the
@@ -24,9 +25,11 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 extern "C" __attribute__((import_module("page"), import_name("heap"))) void
-pageHeap(int release, const void *block, std::size_t size, long printed, long request);
+pageHeap(int release, const void *block, std::size_t size, long printed, long request,
+         const char *function, std::size_t length);
 extern "C" __attribute__((import_module("page"), import_name("tick"))) void pageTick(long printed);
 extern "C" __attribute__((import_module("page"), import_name("returned"))) void
 pageReturned(int status);
@@ -106,7 +109,7 @@ namespace
 void report(const HeapEvent &event)
 {
     pageHeap(event.kind == HeapEvent::Release, event.block, event.size, event.printed,
-             event.request);
+             event.request, event.function, std::strlen(event.function));
 }
 
 } // namespace

@@ -358,7 +358,9 @@ export async function run(module, refuse, table) {
         // A release names the request whose block it gives back: 0 for
         // none (a pointer never obtained, read out of a freed block, or
         // freed already, which `freedAt` then names), -1 for NULL.
-        heap: (isRelease, address, size, printed, given) => {
+        // `via` is the function called: malloc, calloc, realloc, free, new, ...
+        heap: (isRelease, address, size, printed, given, name, length) => {
+            const via = new TextDecoder().decode(new Uint8Array(memory.buffer, name >>> 0, length >>> 0));
             const place = whereNow(table) ?? nowhere;
             arrive(printed, place);
             if (running) running.done = true;
@@ -367,7 +369,7 @@ export async function run(module, refuse, table) {
                 const before = steps.findLastIndex((s) => s.kind === 'release' && s.block === block && s.request > 0);
                 if (given > 0) freed.set(block, { size: live.get(block), step: steps.length + 1 });
                 live.delete(block);
-                push({ kind: 'release', line: place.line, calls: place.calls, block, request: given,
+                push({ kind: 'release', line: place.line, calls: place.calls, block, request: given, via,
                     owner: owner.get(block) ?? 0,
                     freedAt: given === 0 && before >= 0 ? before + 1 : 0,
                     fromFreed: given === 0 && new Uint8Array(Uint32Array.of(block).buffer).every((b) => b === FREED) });
@@ -379,7 +381,7 @@ export async function run(module, refuse, table) {
                     freed.delete(block);
                 }
                 push({ kind: block === 0 ? 'refused' : 'request', line: place.line, calls: place.calls,
-                    request: requests, block,
+                    request: requests, block, via,
                     size: size >>> 0 });
             }
             last.view = steps.at(-1).view;
