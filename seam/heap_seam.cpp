@@ -21,6 +21,20 @@ constexpr unsigned char freedByte = 0xdd;
 constexpr std::size_t guardBytes = 16;
 constexpr std::size_t most = static_cast<std::size_t>(-1);
 
+// How many guard bytes follow a block of `size` bytes: 16 and, but on the
+// page (whose drawing of the heap knows 16), three times the block's size
+// more, so that a count of bytes given where a count of ints was meant still
+// writes into the seam's own bytes, not into the C library's records.
+std::size_t guardFor(std::size_t size)
+{
+#ifdef __wasi__
+    (void)size;
+    return guardBytes;
+#else
+    return guardBytes + 3 * size;
+#endif
+}
+
 // Fixed storage: the recorder runs inside malloc, so it must not allocate.
 constexpr std::size_t capacity = 4096;
 HeapEvent events[capacity];
@@ -43,7 +57,8 @@ enum Family : unsigned char { C, Scalar, Array };
 struct Block {
     unsigned char *bytes;
     std::size_t size;
-    const char *by; // what obtained it
+    std::size_t guard; // the guard bytes past its end
+    const char *by;    // what obtained it
     Family family;
     const char *freedBy; // what gave it back; null while it is held
     long freedAt;        // at which release of the recording, from 1
@@ -64,7 +79,7 @@ struct Fault {
     } kind;
     long request; // the request that obtained the block; 0 for a pointer that no request returned
     Block block;  // the block as it was then
-    std::size_t at;
+    std::size_t at, last; // the first byte changed, and the last of its run (past the end)
     unsigned found, put;
     const void *pointer;
     const char *by; // FreedTwice, FreedPointer, Inside: what was given the pointer
@@ -88,8 +103,8 @@ void record(HeapEvent::Kind kind, const void *block, std::size_t size, long requ
         (void)std::fputs("heap seam: too many events\n", stderr);
         std::abort();
     }
-    events[count] = {
-        kind, block, size, watched != nullptr ? std::ftell(watched) : -1, request, function};
+    events[count] = {kind,    block,   size, watched != nullptr ? std::ftell(watched) : -1,
+                     request, function};
     if (watcher != nullptr)
         watcher(events[count]);
     count++;
@@ -110,8 +125,12 @@ void check(std::size_t k, std::size_t from, std::size_t to, unsigned char want, 
 {
     const Block &b = blocks[k];
     const std::size_t at = from + firstChanged(b.bytes + from, to - from, want);
-    if (at < to)
-        fault({kind, static_cast<long>(k) + 1, b, at, b.bytes[at], want, b.bytes, nullptr, 0});
+    if (at == to)
+        return;
+    std::size_t last = to - 1;
+    while (b.bytes[last] == want)
+        last--;
+    fault({kind, static_cast<long>(k) + 1, b, at, last, b.bytes[at], want, b.bytes, nullptr, 0});
 }
 
 // Whether every byte of the pointer's own value is freedByte: a pointer read
@@ -158,13 +177,13 @@ void *obtain(std::size_t size, std::size_t alignment, bool zero, const char *by,
     const bool aligns = (alignment & (alignment - 1)) == 0;
     if (++requests == refuseAt)
         refused = true;
-    else if (aligns && size <= most - guardBytes - alignment &&
+    else if (aligns && size <= (most - guardBytes - alignment) / 4 &&
              static_cast<std::size_t>(requests) <= capacity)
-        bytes = allocate(size + guardBytes, alignment);
+        bytes = allocate(size + guardFor(size), alignment);
     if (bytes != nullptr) {
         std::memset(bytes, zero ? 0 : freshByte, size);
-        std::memset(bytes + size, guardByte, guardBytes);
-        blocks[requests - 1] = {bytes, size, by, family, nullptr, 0};
+        std::memset(bytes + size, guardByte, guardFor(size));
+        blocks[requests - 1] = {bytes, size, guardFor(size), by, family, nullptr, 0};
         obtained = static_cast<std::size_t>(requests);
     }
     if (bytes == nullptr)
@@ -193,7 +212,7 @@ Located locate(const void *pointer)
     for (std::size_t k = obtained; k > 0; k--) {
         const Block &b = blocks[k - 1];
         const auto start = reinterpret_cast<std::uintptr_t>(b.bytes);
-        if (b.bytes != nullptr && at > start && at - start < b.size + guardBytes)
+        if (b.bytes != nullptr && at > start && at - start < b.size + b.guard)
             return {Located::Inside, k, at - start};
     }
     return {readFromFreed(pointer) ? Located::FromFreed : Located::Other, 0, 0};
@@ -217,25 +236,25 @@ bool giveBack(void *pointer, const char *by, Family family)
     case Located::Other:
         return true;
     case Located::FromFreed:
-        fault({Fault::FreedPointer, 0, {}, 0, 0, 0, pointer, by, release});
+        fault({Fault::FreedPointer, 0, {}, 0, 0, 0, 0, pointer, by, release});
         return false;
     case Located::Inside:
-        fault({Fault::Inside, request, blocks[found.k - 1], found.offset, 0, 0, pointer, by,
+        fault({Fault::Inside, request, blocks[found.k - 1], found.offset, 0, 0, 0, pointer, by,
                release});
         return false;
     case Located::Freed:
-        fault({Fault::FreedTwice, request, blocks[found.k - 1], 0, 0, 0, pointer, by, release});
+        fault({Fault::FreedTwice, request, blocks[found.k - 1], 0, 0, 0, 0, pointer, by, release});
         return false;
     case Located::Held:
         break;
     }
     Block &b = blocks[found.k - 1];
     if (b.family != family)
-        fault({Fault::Mismatch, request, b, 0, 0, 0, pointer, by, release});
+        fault({Fault::Mismatch, request, b, 0, 0, 0, 0, pointer, by, release});
     b.freedBy = by;
     b.freedAt = release;
-    check(found.k - 1, b.size, b.size + guardBytes, guardByte, Fault::PastEnd);
-    std::memset(b.bytes, freedByte, b.size + guardBytes);
+    check(found.k - 1, b.size, b.size + b.guard, guardByte, Fault::PastEnd);
+    std::memset(b.bytes, freedByte, b.size + b.guard);
     return false;
 }
 
@@ -308,30 +327,47 @@ std::string name(const Fault &f)
     return text + ")";
 }
 
-// What the size asked for holds, in ints; where the write past the end is
-// the int just past a whole number of them, the hint of a loop's bound.
+// What the size asked for holds, in ints (or pointers), and how far past it
+// the bytes changed run; where they are one int or pointer just past a
+// whole number of them, the hint of a loop's bound.
 std::string room(const Fault &f)
 {
     const std::size_t size = f.block.size, ints = size / sizeof(int), rest = size % sizeof(int);
+    const std::size_t run = f.last + 1 - size, pointers = size / sizeof(void *);
+    const std::string bytes = " " + plural(size, "byte is", "bytes are") + " room for ";
+    const std::string beyond = run <= sizeof(void *)
+                                   ? ""
+                                   : " The bytes changed run " + plural(run, "byte", "bytes") +
+                                         " past the end: the block is smaller than what is stored "
+                                         "in it, as when the size asked for is a count without its "
+                                         "sizeof, or the sizeof of another type.";
     if (rest != 0)
-        return " " + plural(size, "byte is", "bytes are") + " room for " +
-               (ints == 0 ? std::string("no int") : plural(ints, "int", "ints")) + " and " +
-               plural(rest, "byte", "bytes") + " more, not a whole number of ints: " +
-               std::to_string(sizeof(int)) + " bytes an int here, n ints need n * sizeof(int).";
-    const std::string holds = " " + plural(size, "byte is", "bytes are") + " room for " +
-                              (ints == 0 ? std::string("no int") : plural(ints, "int", "ints"));
-    if (f.at != size)
-        return holds + ".";
-    return holds + ": a loop that goes one step too far (<= where < belongs) writes the int "
-                   "just past them.";
+        return bytes + (ints == 0 ? std::string("no int") : plural(ints, "int", "ints")) + " and " +
+               plural(rest, "byte", "bytes") +
+               " more, not a whole number of ints: " + std::to_string(sizeof(int)) +
+               " bytes an int here, n ints need n * sizeof(int)." + beyond;
+    const bool past = f.at == size;
+    if (past && run <= sizeof(int))
+        return bytes + plural(ints, "int", "ints") +
+               ": a loop that goes one step too far (<= where < belongs) writes the int just "
+               "past them.";
+    if (past && run <= sizeof(void *) && size % sizeof(void *) == 0)
+        return bytes + plural(pointers, "pointer", "pointers") +
+               ": a loop that goes one step too far (<= where < belongs) writes the pointer just "
+               "past them.";
+    return bytes + plural(ints, "int", "ints") +
+           (size % sizeof(void *) == 0 && sizeof(void *) != sizeof(int)
+                ? " or " + plural(pointers, "pointer", "pointers")
+                : std::string()) +
+           "." + beyond;
 }
 
 std::string describe(const Fault &f)
 {
     const std::string holds = " holds " + hex(f.found) + " where the seam had put " + hex(f.put);
-    const std::string when = f.by != nullptr ? std::string(f.by) + " at release " +
-                                                   std::to_string(f.release)
-                                             : std::string();
+    const std::string when = f.by != nullptr
+                                 ? std::string(f.by) + " at release " + std::to_string(f.release)
+                                 : std::string();
     char pointer[32];
     (void)std::snprintf(pointer, sizeof pointer, "%p", f.pointer);
     switch (f.kind) {
@@ -424,8 +460,7 @@ extern "C" void *__wrap_malloc(std::size_t size)
 
 extern "C" void *__wrap_calloc(std::size_t n, std::size_t size)
 {
-    return recording ? obtain(product(n, size), 0, true, "calloc", C)
-                     : __real_calloc(n, size);
+    return recording ? obtain(product(n, size), 0, true, "calloc", C) : __real_calloc(n, size);
 }
 
 extern "C" void *__wrap_realloc(void *block, std::size_t size)
@@ -567,9 +602,9 @@ std::vector<HeapEvent> seamStop()
         if (b.bytes == nullptr)
             continue;
         if (b.freedBy == nullptr) {
-            check(k, b.size, b.size + guardBytes, guardByte, Fault::PastEndHeld);
+            check(k, b.size, b.size + b.guard, guardByte, Fault::PastEndHeld);
         } else {
-            check(k, 0, b.size + guardBytes, freedByte, Fault::AfterFree);
+            check(k, 0, b.size + b.guard, freedByte, Fault::AfterFree);
             __real_free(b.bytes);
         }
         b = {};

@@ -24,12 +24,12 @@
 
 struct HeapEvent {
     enum Kind { Request, Release } kind;
-    const void *block; // what a request returned (null when refused), or what was freed
-    std::size_t size;  // bytes asked for; 0 for a release
-    long printed;      // where the watched stream stood just before: bytes written to it
-    long request;      // a request's number, from 1; for a release, the request whose block
-                       // it gives back (0 for a block not obtained in this recording or given
-                       // back already, -1 for a null pointer)
+    const void *block;    // what a request returned (null when refused), or what was freed
+    std::size_t size;     // bytes asked for; 0 for a release
+    long printed;         // where the watched stream stood just before: bytes written to it
+    long request;         // a request's number, from 1; for a release, the request whose block
+                          // it gives back (0 for a block not obtained in this recording or given
+                          // back already, -1 for a null pointer)
     const char *function; // what was called: for a request malloc, calloc, realloc,
                           // reallocarray, aligned_alloc, new or new[]; for a release free,
                           // realloc, reallocarray, delete or delete[]. A realloc that moves a

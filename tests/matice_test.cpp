@@ -350,7 +350,8 @@ std::string why(const History &want, const History &seen)
     if (!fault.empty())
         return fault;
     for (const Step &step : seen)
-        if (step.kind != Step::Print && step.function != (step.kind == Step::Give ? "free" : "malloc"))
+        if (step.kind != Step::Print &&
+            step.function != (step.kind == Step::Give ? "free" : "malloc"))
             return step.function + " was called: " + seamMallocPromised;
     const bool messageNotAlone = std::any_of(seen.begin(), seen.end(), [](const Step &step) {
         return step.kind == Step::Print && step.text != message &&
@@ -606,7 +607,8 @@ TEST_F(Heap, ReleaseOfNoRowsFreesOnlyTheArray)
         std::free(rows[1]);
     });
     // The test's own frees of the two rows come after the array's.
-    EXPECT_EQ(seen.history, (asked(2, 3) + History{give(1), give(2), give(3)}));
+    const History want = asked(2, 3) + History{give(1), give(2), give(3)};
+    EXPECT_EQ(seen.history, want) << why(want, seen.history);
 }
 
 TEST_F(Heap, CountsThatCannotBeRequestedAreRefusedBeforeAnyRequest)
@@ -670,9 +672,9 @@ unsigned char *bytes(void *block)
     return hidden(static_cast<unsigned char *>(block));
 }
 
-// Stores the int `value` at byte `at` of `block`, a store that the compiler
-// keeps though the block is freed next.
-void storeInt(void *block, std::size_t at, int value)
+// Stores `value` at byte `at` of `block`, a store that the compiler keeps
+// though the block is freed next.
+template <typename T> void store(void *block, std::size_t at, T value)
 {
     unsigned char from[sizeof value];
     std::memcpy(from, &value, sizeof value);
@@ -854,9 +856,7 @@ const Use uses[] = {
      ""},
     {"a refused new(std::nothrow) returns null",
      1,
-     [] {
-         return hidden(new (std::nothrow) int[7]) == nullptr;
-     },
+     [] { return hidden(new (std::nothrow) int[7]) == nullptr; },
      {refuse(7 * sizeof(int), "new[]")},
      {},
      ""},
@@ -906,8 +906,7 @@ const Use uses[] = {
          std::free(std::realloc(hidden(new int[2]), 4 * sizeof(int)));
          return true;
      },
-     {ask(2 * sizeof(int), "new[]"), ask(4 * sizeof(int), "realloc"), give(1, "realloc"),
-      give(2)},
+     {ask(2 * sizeof(int), "new[]"), ask(4 * sizeof(int), "realloc"), give(1, "realloc"), give(2)},
      {"was obtained by new[] and given back by realloc at release 1"},
      ""},
     {"free of a pointer inside a block",
@@ -951,7 +950,7 @@ const Use uses[] = {
      0,
      [] {
          void *block = std::malloc(7);
-         storeInt(block, 4, 1);
+         store(block, 4, 1);
          std::free(block);
          return true;
      },
@@ -961,11 +960,37 @@ const Use uses[] = {
       "7 bytes are room for 1 int and 3 bytes more, not a whole number of ints: 4 bytes an int "
       "here, n ints need n * sizeof(int)."},
      "<="},
+    {"7 ints stored in a block that asked for 7 bytes",
+     0,
+     [] {
+         void *block = std::malloc(7);
+         for (int j = 0; j < 7; j++)
+             store(block, sizeof(int) * static_cast<std::size_t>(j), j);
+         std::free(block);
+         return true;
+     },
+     {ask(7), give(1)},
+     {"7 bytes are room for 1 int and 3 bytes more",
+      "The bytes changed run 21 bytes past the end: the block is smaller than what is stored in "
+      "it, as when the size asked for is a count without its sizeof, or the sizeof of another "
+      "type."},
+     "<="},
+    {"the pointer just past an array of 5 pointers",
+     0,
+     [] {
+         void *array = std::malloc(5 * sizeof(int *));
+         store(array, 5 * sizeof(int *), static_cast<int *>(nullptr));
+         std::free(array);
+         return true;
+     },
+     {ask(5 * sizeof(int *)), give(1)},
+     {"just past its end", "a loop that goes one step too far (<= where < belongs)"},
+     "The bytes changed run"},
     {"the int just past a block of 7 ints",
      0,
      [] {
          void *block = std::malloc(28);
-         storeInt(block, 28, 7);
+         store(block, 28, 7);
          std::free(block);
          return true;
      },
@@ -978,7 +1003,7 @@ const Use uses[] = {
      0,
      [] {
          void *block = std::malloc(28);
-         storeInt(block, 32, 8);
+         store(block, 32, 8);
          std::free(block);
          return true;
      },
@@ -991,7 +1016,7 @@ const Use uses[] = {
          void *block = std::malloc(8);
          void *same = hidden(block);
          std::free(block);
-         storeInt(same, 0, 0);
+         store(same, 0, 0);
          return true;
      },
      {ask(8), give(1)},
@@ -1017,7 +1042,7 @@ TEST_F(Heap, AllocationFunctionsAreFollowedAsCAndCppAllow)
         }
         for (const std::string &words : use.words)
             EXPECT_NE(found.find(words), std::string::npos) << "no fault says: " << words << "\n"
-                                                             << found;
+                                                            << found;
         if (!use.absent.empty()) {
             EXPECT_EQ(found.find(use.absent), std::string::npos) << found;
         }
@@ -1035,8 +1060,8 @@ TEST_F(Heap, RowsFromCallocRunCleanAndBreakOnlyAPromise)
             return;
         for (int i = 0; i < 2; i++)
             matice[i] = static_cast<int *>(std::calloc(3, sizeof(int)));
-        zero = matice[0] != nullptr && matice[1] != nullptr && matice[0][0] == 0 &&
-               matice[1][2] == 0;
+        zero =
+            matice[0] != nullptr && matice[1] != nullptr && matice[0][0] == 0 && matice[1][2] == 0;
         napln(matice, 2, 3);
         vypis(matice, 2, 3);
         dealookujPamet(matice, 2);
