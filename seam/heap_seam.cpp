@@ -21,10 +21,10 @@ constexpr unsigned char freedByte = 0xdd;
 constexpr std::size_t guardBytes = 16;
 constexpr std::size_t most = static_cast<std::size_t>(-1);
 
-// How many guard bytes follow a block of `size` bytes: 16 and, but on the
-// page (whose drawing of the heap knows 16), three times the block's size
+// How many guard bytes follow a block of `size` bytes: on the page, whose
+// drawing of the heap knows them, 16; elsewhere three times the block's size
 // more, so that a count of bytes given where a count of ints was meant still
-// writes into the seam's own bytes, not into the C library's records.
+// writes into the seam's own bytes, not over the C library's records.
 std::size_t guardFor(std::size_t size)
 {
 #ifdef __wasi__
@@ -82,7 +82,7 @@ struct Fault {
     std::size_t at, last; // the first byte changed, and the last of its run (past the end)
     unsigned found, put;
     const void *pointer;
-    const char *by; // FreedTwice, FreedPointer, Inside: what was given the pointer
+    const char *by; // but for the guards' faults: what was given the pointer
     long release;   // and at which release
 };
 Fault faults[64];

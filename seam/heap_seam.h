@@ -8,13 +8,14 @@
 // Like a debug allocator, it also checks the blocks of the recording: each
 // fresh block is filled with 0xa5 (so a value read before it is written is
 // plain to see; calloc's are zero-filled, as calloc promises) and followed by
-// 16 guard bytes of 0xfd, checked when the block is freed and, for a block
-// still held, when the recording stops. A freed block is filled with 0xdd and
-// kept until then, so that a write into it, a second free or a pointer read
-// out of it is seen too; so is a block given back by a function that may not
-// give it back (free of what new obtained, delete of what malloc did), and a
-// pointer into a block given back as if it were the block. What it finds is
-// in seamFaults().
+// guard bytes of 0xfd, checked when the block is freed and, for a block still
+// held, when the recording stops: 16 on the page, and elsewhere three times
+// the block's size more, room for a row asked for in bytes and filled with
+// ints. A freed block is filled with 0xdd and kept until then, so that a
+// write into it, a second free or a pointer read out of it is seen too; so
+// is a block given back by a function that may not give it back (free of
+// what new obtained, delete of what malloc did), and a pointer into a block
+// given back as if it were the block. What it finds is in seamFaults().
 #pragma once
 
 #include <cstddef>

@@ -2,11 +2,12 @@
 // first argument (0 refuses none); the remaining arguments go to the program.
 // Then checks the run's own heap history, so that a process test can see it
 // where no in-process test can run: every block obtained is given back once,
-// in the order that tests/history.txt gives, each by malloc and free; when standard output is a
-// file, the listing was printed before the first release, and the message before it or after the
-// last, as that order has it; and nothing was written past a block's end or into a freed block. A
-// history that is not so is reported on standard error, with how many requests the run made, and
-// the status is 3.
+// in the order that tests/history.txt gives, each by malloc and free; when
+// standard output is a file, the listing was printed before the first
+// release, and the message before it or after the last, as that order has
+// it; and nothing was written past a block's end or into a freed block. A
+// history that is not so is reported on standard error, with how many
+// requests the run made, and the status is 3.
 
 #include "heap_seam.h"
 #include "history.h"
