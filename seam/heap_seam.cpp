@@ -669,9 +669,9 @@ std::string seamReleaseFault(const std::vector<long> &wanted, const std::vector<
            "block never freed is a leak)";
 }
 
-std::string seamFunctionFault(const std::vector<HeapEvent> &events)
+std::string seamFunctionFault(const std::vector<HeapEvent> &history)
 {
-    for (const HeapEvent &e : events) {
+    for (const HeapEvent &e : history) {
         const bool request = e.kind == HeapEvent::Request;
         if (std::strcmp(e.function, request ? "malloc" : "free") == 0)
             continue;

@@ -133,6 +133,7 @@ void reportCrash(int number)
 }
 
 #ifdef _WIN32
+extern "C" void onCrash(int number);
 extern "C" void onCrash(int number)
 {
     reportCrash(number);
@@ -148,6 +149,7 @@ const bool crashesNamed = [] {
     return true;
 }();
 #else
+extern "C" void onCrash(int number, siginfo_t *info, void *);
 extern "C" void onCrash(int number, siginfo_t *info, void *)
 {
     reportCrash(number);
@@ -903,7 +905,7 @@ const Use uses[] = {
     {"realloc of what new[] obtained",
      0,
      [] {
-         std::free(std::realloc(hidden(new int[2]), 4 * sizeof(int)));
+         std::free(hidden(std::realloc(hidden(new int[2]), 4 * sizeof(int))));
          return true;
      },
      {ask(2 * sizeof(int), "new[]"), ask(4 * sizeof(int), "realloc"), give(1, "realloc"), give(2)},
