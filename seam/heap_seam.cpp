@@ -160,12 +160,14 @@ extern "C" void *__real_aligned_alloc(std::size_t alignment, std::size_t size);
 // aligns).
 unsigned char *allocate(std::size_t size, std::size_t alignment)
 {
-#ifndef _WIN32
-    if (alignment != 0)
-        return static_cast<unsigned char *>(
-            __real_aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment));
+    if (alignment == 0)
+        return static_cast<unsigned char *>(__real_malloc(size));
+#ifdef _WIN32
+    return nullptr;
+#else
+    return static_cast<unsigned char *>(
+        __real_aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment));
 #endif
-    return alignment == 0 ? static_cast<unsigned char *>(__real_malloc(size)) : nullptr;
 }
 
 // A request in the recording: a block of `size` bytes for the program, at a

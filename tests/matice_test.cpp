@@ -143,11 +143,12 @@ extern "C" void onCrash(int number)
     (void)std::raise(number);
 }
 
-const bool crashesNamed = [] {
+bool nameCrashes() noexcept
+{
     for (std::size_t n = 0; n < sizeof crashes / sizeof crashes[0]; n++)
         handledBefore[n] = std::signal(crashes[n], onCrash);
     return true;
-}();
+}
 #else
 extern "C" void onCrash(int number, siginfo_t *info, void *);
 extern "C" void onCrash(int number, siginfo_t *info, void *)
@@ -161,7 +162,8 @@ extern "C" void onCrash(int number, siginfo_t *info, void *)
         (void)raise(number);
 }
 
-const bool crashesNamed = [] {
+bool nameCrashes() noexcept
+{
     struct sigaction action = {};
     action.sa_sigaction = onCrash;
     action.sa_flags = SA_SIGINFO;
@@ -169,8 +171,10 @@ const bool crashesNamed = [] {
     for (std::size_t n = 0; n < sizeof crashes / sizeof crashes[0]; n++)
         (void)sigaction(crashes[n], &action, &handledBefore[n]);
     return true;
-}();
+}
 #endif
+
+const bool crashesNamed = nameCrashes();
 
 // A case of a test: its words for SCOPED_TRACE, and for what a crash says.
 class Case
@@ -192,6 +196,8 @@ class Case
     testing::ScopedTrace trace_;
 };
 
+// `words` is what follows a stream's <<, which parentheses would end.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define CASE(words) const Case scopedCase(__FILE__, __LINE__, testing::Message() << words)
 
 // One step of a call's history. Blocks are named by the request that
@@ -351,10 +357,12 @@ std::string why(const History &want, const History &seen)
     std::string fault = seamReleaseFault(wanted, given);
     if (!fault.empty())
         return fault;
-    for (const Step &step : seen)
-        if (step.kind != Step::Print &&
-            step.function != (step.kind == Step::Give ? "free" : "malloc"))
-            return step.function + " was called: " + seamMallocPromised;
+    const auto called = std::find_if(seen.begin(), seen.end(), [](const Step &step) {
+        return step.kind != Step::Print &&
+               step.function != (step.kind == Step::Give ? "free" : "malloc");
+    });
+    if (called != seen.end())
+        return called->function + " was called: " + seamMallocPromised;
     const bool messageNotAlone = std::any_of(seen.begin(), seen.end(), [](const Step &step) {
         return step.kind == Step::Print && step.text != message &&
                step.text.find(message) != std::string::npos;
@@ -694,7 +702,7 @@ bool counting(const unsigned char *at, std::size_t size)
     return true;
 }
 
-void count(unsigned char *at, std::size_t size)
+void countUp(unsigned char *at, std::size_t size)
 {
     for (std::size_t n = 0; n < size; n++)
         at[n] = static_cast<unsigned char>(n);
@@ -710,326 +718,337 @@ struct Use {
     std::string absent;             // in none of them
 };
 
-const std::size_t most = static_cast<std::size_t>(-1);
-const std::string intBytes = std::to_string(sizeof(int));
-const std::string rule = "malloc, calloc, realloc, reallocarray or aligned_alloc";
-
-const Use uses[] = {
-    {"calloc's block is zero-filled",
-     0,
-     [] {
-         unsigned char *block = bytes(std::calloc(7, sizeof(int)));
-         const bool zero = block != nullptr && std::all_of(block, block + 7 * sizeof(int),
-                                                           [](unsigned char b) { return b == 0; });
-         std::free(block);
-         return zero;
-     },
-     {ask(7 * sizeof(int), "calloc"), give(1)},
-     {},
-     ""},
-    {"realloc keeps the bytes as the block grows",
-     0,
-     [] {
-         unsigned char *block = bytes(std::malloc(8));
-         count(block, 8);
-         unsigned char *grown = bytes(std::realloc(block, 16));
-         const bool kept = grown != nullptr && counting(grown, 8);
-         std::free(grown);
-         return kept;
-     },
-     {ask(8), ask(16, "realloc"), give(1, "realloc"), give(2)},
-     {},
-     ""},
-    {"realloc keeps the first bytes as the block shrinks",
-     0,
-     [] {
-         unsigned char *block = bytes(std::malloc(16));
-         count(block, 16);
-         unsigned char *shrunk = bytes(std::realloc(block, 8));
-         const bool kept = shrunk != nullptr && counting(shrunk, 8);
-         std::free(shrunk);
-         return kept;
-     },
-     {ask(16), ask(8, "realloc"), give(1, "realloc"), give(2)},
-     {},
-     ""},
-    {"realloc of null obtains a block",
-     0,
-     [] {
-         std::free(hidden(std::realloc(hidden(static_cast<void *>(nullptr)), 12)));
-         return true;
-     },
-     {ask(12, "realloc"), give(1)},
-     {},
-     ""},
-    {"a refused realloc leaves the block as it was",
-     2,
-     [] {
-         unsigned char *block = bytes(std::malloc(8));
-         unsigned char *same = hidden(block);
-         count(block, 8);
-         const bool kept = std::realloc(block, 16) == nullptr && counting(same, 8);
-         std::free(same);
-         return kept;
-     },
-     {ask(8), refuse(16, "realloc"), give(1)},
-     {},
-     ""},
-#ifndef _WIN32 // Windows' C library has neither reallocarray nor aligned_alloc
-    {"reallocarray obtains and grows a block",
-     0,
-     [] {
-         void *block = hidden(reallocarray(nullptr, 3, sizeof(int)));
-         std::free(hidden(reallocarray(block, 6, sizeof(int))));
-         return true;
-     },
-     {ask(3 * sizeof(int), "reallocarray"), ask(6 * sizeof(int), "reallocarray"),
-      give(1, "reallocarray"), give(2)},
-     {},
-     ""},
-    {"reallocarray of a count past std::size_t is answered null, and leaves the block",
-     0,
-     [] {
-         void *block = std::malloc(8);
-         void *same = hidden(block);
-         const volatile std::size_t half = most / 2;
-         errno = 0;
-         const bool refused = reallocarray(block, half, sizeof(int)) == nullptr;
-         const bool said = errno == ENOMEM;
-         std::free(same);
-         return refused && said;
-     },
-     {ask(8), refuse(most, "reallocarray"), give(1)},
-     {},
-     ""},
-    {"aligned_alloc aligns",
-     0,
-     [] {
-         void *block = hidden(std::aligned_alloc(64, 128));
-         const bool aligned = reinterpret_cast<std::uintptr_t>(block) % 64 == 0;
-         std::free(block);
-         return aligned;
-     },
-     {ask(128, "aligned_alloc"), give(1)},
-     {},
-     ""},
-#endif
-    {"free(NULL) does nothing",
-     0,
-     [] {
-         std::free(hidden(static_cast<void *>(nullptr)));
-         return true;
-     },
-     {give(-1)},
-     {},
-     ""},
-    {"new and delete",
-     0,
-     [] {
-         const int *value = hidden(new int(5));
-         const bool made = *value == 5;
-         delete value;
-         return made;
-     },
-     {ask(sizeof(int), "new"), give(1, "delete")},
-     {},
-     ""},
-    {"new[] and delete[]",
-     0,
-     [] {
-         delete[] hidden(new int[7]);
-         return true;
-     },
-     {ask(7 * sizeof(int), "new[]"), give(1, "delete[]")},
-     {},
-     ""},
-    {"a refused new throws std::bad_alloc",
-     1,
-     [] {
-         try {
-             delete[] hidden(new int[7]);
-             return false;
-         } catch (const std::bad_alloc &) {
+// The cases, correct uses first, then the mistakes that C and C++ forbid,
+// which clang's analyzer sees too: they are what the seam must name.
+// NOLINTBEGIN(clang-analyzer-unix.Malloc,clang-analyzer-unix.MismatchedDeallocator,clang-analyzer-cplusplus.NewDeleteLeaks)
+std::vector<Use> uses()
+{
+    const std::size_t most = static_cast<std::size_t>(-1);
+    const std::string intBytes = std::to_string(sizeof(int));
+    const std::string rule = "malloc, calloc, realloc, reallocarray or aligned_alloc";
+    return {
+        {"calloc's block is zero-filled",
+         0,
+         [] {
+             unsigned char *block = bytes(std::calloc(7, sizeof(int)));
+             const bool zero =
+                 block != nullptr && std::all_of(block, block + 7 * sizeof(int),
+                                                 [](unsigned char b) { return b == 0; });
+             std::free(block);
+             return zero;
+         },
+         {ask(7 * sizeof(int), "calloc"), give(1)},
+         {},
+         ""},
+        {"realloc keeps the bytes as the block grows",
+         0,
+         [] {
+             unsigned char *block = bytes(std::malloc(8));
+             countUp(block, 8);
+             unsigned char *grown = bytes(std::realloc(block, 16));
+             const bool kept = grown != nullptr && counting(grown, 8);
+             std::free(grown);
+             return kept;
+         },
+         {ask(8), ask(16, "realloc"), give(1, "realloc"), give(2)},
+         {},
+         ""},
+        {"realloc keeps the first bytes as the block shrinks",
+         0,
+         [] {
+             unsigned char *block = bytes(std::malloc(16));
+             countUp(block, 16);
+             unsigned char *shrunk = bytes(std::realloc(block, 8));
+             const bool kept = shrunk != nullptr && counting(shrunk, 8);
+             std::free(shrunk);
+             return kept;
+         },
+         {ask(16), ask(8, "realloc"), give(1, "realloc"), give(2)},
+         {},
+         ""},
+        {"realloc of null obtains a block",
+         0,
+         [] {
+             std::free(hidden(std::realloc(hidden(static_cast<void *>(nullptr)), 12)));
              return true;
-         }
-     },
-     {refuse(7 * sizeof(int), "new[]")},
-     {},
-     ""},
-    {"a refused new(std::nothrow) returns null",
-     1,
-     [] { return hidden(new (std::nothrow) int[7]) == nullptr; },
-     {refuse(7 * sizeof(int), "new[]")},
-     {},
-     ""},
-    {"free of what new obtained",
-     0,
-     [] {
-         std::free(hidden(new int(1)));
-         return true;
-     },
-     {ask(sizeof(int), "new"), give(1, "free")},
-     {"the block of request 1 (new, " + intBytes +
-      " bytes asked for) was obtained by new and given back by free at release 1: what new "
-      "obtains is given back by delete."},
-     ""},
-    {"delete of what malloc obtained",
-     0,
-     [] {
-         delete hidden(static_cast<int *>(std::malloc(sizeof(int))));
-         return true;
-     },
-     {ask(sizeof(int)), give(1, "delete")},
-     {"was obtained by malloc and given back by delete at release 1: what " + rule +
-      " obtains is given back by free (or realloc)."},
-     ""},
-    {"delete[] of what new obtained",
-     0,
-     [] {
-         delete[] hidden(new int(1));
-         return true;
-     },
-     {ask(sizeof(int), "new"), give(1, "delete[]")},
-     {"was obtained by new and given back by delete[] at release 1: what new obtains is given "
-      "back by delete."},
-     ""},
-    {"delete of what new[] obtained",
-     0,
-     [] {
-         delete hidden(new int[7]);
-         return true;
-     },
-     {ask(7 * sizeof(int), "new[]"), give(1, "delete")},
-     {"what new[] obtains is given back by delete[]."},
-     ""},
-    {"realloc of what new[] obtained",
-     0,
-     [] {
-         std::free(hidden(std::realloc(hidden(new int[2]), 4 * sizeof(int))));
-         return true;
-     },
-     {ask(2 * sizeof(int), "new[]"), ask(4 * sizeof(int), "realloc"), give(1, "realloc"), give(2)},
-     {"was obtained by new[] and given back by realloc at release 1"},
-     ""},
-    {"free of a pointer inside a block",
-     0,
-     [] {
-         unsigned char *block = bytes(std::malloc(40));
-         std::free(hidden(block + 4));
-         std::free(block);
-         return true;
-     },
-     {ask(40), give(0), give(1)},
-     {", 4 bytes into the block of request 1 (malloc, 40 bytes asked for): free takes only a "
-      "pointer that " +
-      rule + " returned, the block's first byte. Nothing was given back."},
-     ""},
-    {"a block freed twice",
-     0,
-     [] {
-         void *block = std::malloc(8);
-         void *same = hidden(block);
-         std::free(block);
-         std::free(same);
-         return true;
-     },
-     {ask(8), give(1), give(0)},
-     {"the block of request 1 (malloc, 8 bytes asked for, freed by free at release 1) was given "
-      "back again, by free at release 2: a block is given back once."},
-     ""},
-    {"realloc of a freed block",
-     0,
-     [] {
-         void *block = std::malloc(8);
-         void *same = hidden(block);
-         std::free(block);
-         return std::realloc(same, 16) == nullptr;
-     },
-     {ask(8), give(1), give(0, "realloc")},
-     {"was given back again, by realloc at release 2"},
-     ""},
-    {"an int stored where the block asked for 7 bytes",
-     0,
-     [] {
-         void *block = std::malloc(7);
-         store(block, 4, 1);
-         std::free(block);
-         return true;
-     },
-     {ask(7), give(1)},
-     {"the block of request 1 (malloc, 7 bytes asked for, freed by free at release 1) was "
-      "written past its end: byte 7, just past its end",
-      "7 bytes are room for 1 int and 3 bytes more, not a whole number of ints: 4 bytes an int "
-      "here, n ints need n * sizeof(int)."},
-     "<="},
-    {"7 ints stored in a block that asked for 7 bytes",
-     0,
-     [] {
-         void *block = std::malloc(7);
-         for (int j = 0; j < 7; j++)
-             store(block, sizeof(int) * static_cast<std::size_t>(j), j);
-         std::free(block);
-         return true;
-     },
-     {ask(7), give(1)},
-     {"7 bytes are room for 1 int and 3 bytes more",
-      "The bytes changed run 21 bytes past the end: the block is smaller than what is stored in "
-      "it, as when the size asked for is a count without its sizeof, or the sizeof of another "
-      "type."},
-     "<="},
-    {"the pointer just past an array of 5 pointers",
-     0,
-     [] {
-         void *array = std::malloc(5 * sizeof(int *));
-         store(array, 5 * sizeof(int *), static_cast<int *>(nullptr));
-         std::free(array);
-         return true;
-     },
-     {ask(5 * sizeof(int *)), give(1)},
-     {"just past its end", "a loop that goes one step too far (<= where < belongs)"},
-     "The bytes changed run"},
-    {"the int just past a block of 7 ints",
-     0,
-     [] {
-         void *block = std::malloc(28);
-         store(block, 28, 7);
-         std::free(block);
-         return true;
-     },
-     {ask(28), give(1)},
-     {"byte 28, just past its end, holds 0x07 where the seam had put 0xfd; seen when it was "
-      "freed. 28 bytes are room for 7 ints: a loop that goes one step too far (<= where < "
-      "belongs) writes the int just past them."},
-     ""},
-    {"an int stored further past a block of 7 ints",
-     0,
-     [] {
-         void *block = std::malloc(28);
-         store(block, 32, 8);
-         std::free(block);
-         return true;
-     },
-     {ask(28), give(1)},
-     {"byte 32, 4 bytes past its end", "28 bytes are room for 7 ints."},
-     "<="},
-    {"a store after the free",
-     0,
-     [] {
-         void *block = std::malloc(8);
-         void *same = hidden(block);
-         std::free(block);
-         store(same, 0, 0);
-         return true;
-     },
-     {ask(8), give(1)},
-     {"the block of request 1 (malloc, 8 bytes asked for, freed by free at release 1) was "
-      "written after it was freed: byte 0 holds 0x00"},
-     ""},
-};
+         },
+         {ask(12, "realloc"), give(1)},
+         {},
+         ""},
+        {"a refused realloc leaves the block as it was",
+         2,
+         [] {
+             unsigned char *block = bytes(std::malloc(8));
+             unsigned char *same = hidden(block);
+             countUp(block, 8);
+             void *moved = std::realloc(block, 16);
+             const bool kept = moved == nullptr && counting(same, 8);
+             std::free(moved != nullptr ? moved : same);
+             return kept;
+         },
+         {ask(8), refuse(16, "realloc"), give(1)},
+         {},
+         ""},
+#ifndef _WIN32 // Windows' C library has neither reallocarray nor aligned_alloc
+        {"reallocarray obtains and grows a block",
+         0,
+         [] {
+             void *block = hidden(reallocarray(nullptr, 3, sizeof(int)));
+             std::free(hidden(reallocarray(block, 6, sizeof(int))));
+             return true;
+         },
+         {ask(3 * sizeof(int), "reallocarray"), ask(6 * sizeof(int), "reallocarray"),
+          give(1, "reallocarray"), give(2)},
+         {},
+         ""},
+        {"reallocarray of a count past std::size_t is answered null, and leaves the block",
+         0,
+         [] {
+             void *block = std::malloc(8);
+             void *same = hidden(block);
+             const volatile std::size_t half = most / 2;
+             errno = 0;
+             void *moved = reallocarray(block, half, sizeof(int));
+             const bool said = errno == ENOMEM;
+             std::free(moved != nullptr ? moved : same);
+             return moved == nullptr && said;
+         },
+         {ask(8), refuse(most, "reallocarray"), give(1)},
+         {},
+         ""},
+        {"aligned_alloc aligns",
+         0,
+         [] {
+             void *block = hidden(std::aligned_alloc(64, 128));
+             const bool aligned = reinterpret_cast<std::uintptr_t>(block) % 64 == 0;
+             std::free(block);
+             return aligned;
+         },
+         {ask(128, "aligned_alloc"), give(1)},
+         {},
+         ""},
+#endif
+        {"free(NULL) does nothing",
+         0,
+         [] {
+             std::free(hidden(static_cast<void *>(nullptr)));
+             return true;
+         },
+         {give(-1)},
+         {},
+         ""},
+        {"new and delete",
+         0,
+         [] {
+             const int *value = hidden(new int(5));
+             const bool made = *value == 5;
+             delete value;
+             return made;
+         },
+         {ask(sizeof(int), "new"), give(1, "delete")},
+         {},
+         ""},
+        {"new[] and delete[]",
+         0,
+         [] {
+             delete[] hidden(new int[7]);
+             return true;
+         },
+         {ask(7 * sizeof(int), "new[]"), give(1, "delete[]")},
+         {},
+         ""},
+        {"a refused new throws std::bad_alloc",
+         1,
+         [] {
+             try {
+                 delete[] hidden(new int[7]);
+                 return false;
+             } catch (const std::bad_alloc &) {
+                 return true;
+             }
+         },
+         {refuse(7 * sizeof(int), "new[]")},
+         {},
+         ""},
+        {"a refused new(std::nothrow) returns null",
+         1,
+         [] { return hidden(new (std::nothrow) int[7]) == nullptr; },
+         {refuse(7 * sizeof(int), "new[]")},
+         {},
+         ""},
+        {"free of what new obtained",
+         0,
+         [] {
+             std::free(hidden(new int(1)));
+             return true;
+         },
+         {ask(sizeof(int), "new"), give(1, "free")},
+         {"the block of request 1 (new, " + intBytes +
+          " bytes asked for) was obtained by new and given back by free at release 1: what new "
+          "obtains is given back by delete."},
+         ""},
+        {"delete of what malloc obtained",
+         0,
+         [] {
+             delete hidden(static_cast<int *>(std::malloc(sizeof(int))));
+             return true;
+         },
+         {ask(sizeof(int)), give(1, "delete")},
+         {"was obtained by malloc and given back by delete at release 1: what " + rule +
+          " obtains is given back by free (or realloc)."},
+         ""},
+        {"delete[] of what new obtained",
+         0,
+         [] {
+             delete[] hidden(new int(1));
+             return true;
+         },
+         {ask(sizeof(int), "new"), give(1, "delete[]")},
+         {"was obtained by new and given back by delete[] at release 1: what new obtains is given "
+          "back by delete."},
+         ""},
+        {"delete of what new[] obtained",
+         0,
+         [] {
+             delete hidden(new int[7]);
+             return true;
+         },
+         {ask(7 * sizeof(int), "new[]"), give(1, "delete")},
+         {"what new[] obtains is given back by delete[]."},
+         ""},
+        {"realloc of what new[] obtained",
+         0,
+         [] {
+             std::free(hidden(std::realloc(hidden(new int[2]), 4 * sizeof(int))));
+             return true;
+         },
+         {ask(2 * sizeof(int), "new[]"), ask(4 * sizeof(int), "realloc"), give(1, "realloc"),
+          give(2)},
+         {"was obtained by new[] and given back by realloc at release 1"},
+         ""},
+        {"free of a pointer inside a block",
+         0,
+         [] {
+             unsigned char *block = bytes(std::malloc(40));
+             std::free(hidden(block + 4));
+             std::free(block);
+             return true;
+         },
+         {ask(40), give(0), give(1)},
+         {", 4 bytes into the block of request 1 (malloc, 40 bytes asked for): free takes only a "
+          "pointer that " +
+          rule + " returned, the block's first byte. Nothing was given back."},
+         ""},
+        {"a block freed twice",
+         0,
+         [] {
+             void *block = std::malloc(8);
+             void *same = hidden(block);
+             std::free(block);
+             std::free(same);
+             return true;
+         },
+         {ask(8), give(1), give(0)},
+         {"the block of request 1 (malloc, 8 bytes asked for, freed by free at release 1) was "
+          "given "
+          "back again, by free at release 2: a block is given back once."},
+         ""},
+        {"realloc of a freed block",
+         0,
+         [] {
+             void *block = std::malloc(8);
+             void *same = hidden(block);
+             std::free(block);
+             return std::realloc(same, 16) == nullptr;
+         },
+         {ask(8), give(1), give(0, "realloc")},
+         {"was given back again, by realloc at release 2"},
+         ""},
+        {"an int stored where the block asked for 7 bytes",
+         0,
+         [] {
+             void *block = std::malloc(7);
+             store(block, 4, 1);
+             std::free(block);
+             return true;
+         },
+         {ask(7), give(1)},
+         {"the block of request 1 (malloc, 7 bytes asked for, freed by free at release 1) was "
+          "written past its end: byte 7, just past its end",
+          "7 bytes are room for 1 int and 3 bytes more, not a whole number of ints: 4 bytes an int "
+          "here, n ints need n * sizeof(int)."},
+         "<="},
+        {"7 ints stored in a block that asked for 7 bytes",
+         0,
+         [] {
+             void *block = std::malloc(7);
+             for (int j = 0; j < 7; j++)
+                 store(block, sizeof(int) * static_cast<std::size_t>(j), j);
+             std::free(block);
+             return true;
+         },
+         {ask(7), give(1)},
+         {"7 bytes are room for 1 int and 3 bytes more",
+          "The bytes changed run 21 bytes past the end: the block is smaller than what is stored "
+          "in "
+          "it, as when the size asked for is a count without its sizeof, or the sizeof of another "
+          "type."},
+         "<="},
+        {"the pointer just past an array of 5 pointers",
+         0,
+         [] {
+             void *array = std::malloc(5 * sizeof(int *));
+             store(array, 5 * sizeof(int *), static_cast<int *>(nullptr));
+             std::free(array);
+             return true;
+         },
+         {ask(5 * sizeof(int *)), give(1)},
+         {"just past its end", "a loop that goes one step too far (<= where < belongs)"},
+         "The bytes changed run"},
+        {"the int just past a block of 7 ints",
+         0,
+         [] {
+             void *block = std::malloc(28);
+             store(block, 28, 7);
+             std::free(block);
+             return true;
+         },
+         {ask(28), give(1)},
+         {"byte 28, just past its end, holds 0x07 where the seam had put 0xfd; seen when it was "
+          "freed. 28 bytes are room for 7 ints: a loop that goes one step too far (<= where < "
+          "belongs) writes the int just past them."},
+         ""},
+        {"an int stored further past a block of 7 ints",
+         0,
+         [] {
+             void *block = std::malloc(28);
+             store(block, 32, 8);
+             std::free(block);
+             return true;
+         },
+         {ask(28), give(1)},
+         {"byte 32, 4 bytes past its end", "28 bytes are room for 7 ints."},
+         "<="},
+        {"a store after the free",
+         0,
+         [] {
+             void *block = std::malloc(8);
+             void *same = hidden(block);
+             std::free(block);
+             store(same, 0, 0);
+             return true;
+         },
+         {ask(8), give(1)},
+         {"the block of request 1 (malloc, 8 bytes asked for, freed by free at release 1) was "
+          "written after it was freed: byte 0 holds 0x00"},
+         ""},
+    };
+}
+// NOLINTEND(clang-analyzer-unix.Malloc,clang-analyzer-unix.MismatchedDeallocator,clang-analyzer-cplusplus.NewDeleteLeaks)
 
 TEST_F(Heap, AllocationFunctionsAreFollowedAsCAndCppAllow)
 {
-    for (const Use &use : uses) {
+    for (const Use &use : uses()) {
         CASE(use.what);
         bool right = false;
         Observed seen = observe(
