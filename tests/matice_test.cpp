@@ -468,6 +468,7 @@ struct Observed {
     std::string err;                 // what it wrote to standard error
     bool refused = false;            // whether the seam refused a request
     std::vector<std::string> faults; // what the seam found wrong with its blocks
+    std::vector<HeapEvent> events;   // as the seam recorded them
 };
 
 // Runs calls through the seam and fails a test that ends with blocks still held.
@@ -500,6 +501,7 @@ class Heap : public testing::Test
             if (!faultsExpected)
                 ADD_FAILURE() << fault;
         seen.faults = faults;
+        seen.events = events;
 
         // Output goes between the heap events that it came between.
         std::size_t shown = 0;
@@ -1029,6 +1031,17 @@ std::vector<Use> uses()
          {ask(28), give(1)},
          {"byte 32, 4 bytes past its end", "28 bytes are room for 7 ints."},
          "<="},
+        {"a byte stored 2 bytes past a block of 7 ints",
+         0,
+         [] {
+             void *block = std::malloc(28);
+             store(block, 29, static_cast<unsigned char>(1));
+             std::free(block);
+             return true;
+         },
+         {ask(28), give(1)},
+         {"byte 29, 1 byte past its end", "28 bytes are room for 7 ints."},
+         "<="},
         {"a store after the free",
          0,
          [] {
@@ -1094,6 +1107,8 @@ TEST_F(Heap, RowsFromCallocRunCleanAndBreakOnlyAPromise)
         callocRows[n].function = "calloc";
     EXPECT_EQ(seen.history, callocRows);
     EXPECT_EQ(why(want, seen.history), std::string("calloc was called: ") + seamMallocPromised);
+    EXPECT_EQ(seamFunctionFault(seen.events),
+              std::string("request 2 called calloc: ") + seamMallocPromised);
 }
 
 TEST_F(Heap, ACrashNamesTheTestItsCaseAndItsSignal)
