@@ -94,6 +94,11 @@ const char *signalWords(int number)
     case SIGABRT:
         return "SIGABRT: abort() was called, as the C library does when it finds its heap "
                "damaged";
+#ifdef SIGBUS
+    case SIGBUS:
+        return "SIGBUS, an access to memory that the hardware cannot make, such as a misaligned "
+               "one";
+#endif
     default:
         break;
     }
@@ -119,9 +124,7 @@ void reportCrash(int number)
         say(crash.situation);
     }
     say(": died of ");
-    say(number == SIGSEGV || number == SIGFPE || number == SIGILL || number == SIGABRT
-            ? signalWords(number)
-            : "SIGBUS, an access that the memory's bus refused");
+    say(signalWords(number));
     say("\n");
     for (Crash::Capture &capture : crash.captures) {
         if (capture.name[0] == '\0')
