@@ -409,22 +409,40 @@ std::string describe(const Fault &f)
            "such as a row's pointer read from an array already given back.";
 }
 
+// While new throws: whether the C++ runtime's malloc of the exception comes
+// next, and the block it got, which is none of the program's, and whose
+// release is not recorded either. (Where the runtime is linked in, as on
+// Windows, its malloc and free come through the seam.)
+bool throwing;
+void *thrown;
+
 #ifdef __cpp_exceptions
-// What new throws when the seam refuses it. The exception is made outside
-// the recording, which starts again as it is thrown.
+// What new throws when the seam refuses it; the exception is made by then.
 struct Refused : std::bad_alloc {
     Refused() noexcept
     {
-        recording = true;
+        throwing = false;
     }
 };
+
+// The C++ runtime's first throw makes its own lasting records, on the heap
+// where it is linked in: made before any recording, so that none shows one.
+bool thrownOnce() noexcept
+{
+    try {
+        throw std::bad_alloc();
+    } catch (const std::bad_alloc &) {
+        return true;
+    }
+    return false;
+}
 #endif
 
 // What new does when the seam refuses it.
 [[noreturn]] void noMemory()
 {
 #ifdef __cpp_exceptions
-    recording = false;
+    throwing = true;
     throw Refused();
 #else
     (void)std::fputs("heap seam: new was refused, and this build cannot throw std::bad_alloc\n",
@@ -442,6 +460,11 @@ void *newBlock(std::size_t size, const char *by, Family family)
 
 void dropBlock(void *block, const char *by, Family family)
 {
+    if (block != nullptr && block == thrown) {
+        thrown = nullptr;
+        __real_free(block);
+        return;
+    }
     if (!recording || giveBack(block, by, family))
         __real_free(block);
 }
@@ -457,6 +480,11 @@ extern "C" void __wrap_free(void *block);
 
 extern "C" void *__wrap_malloc(std::size_t size)
 {
+    if (throwing) {
+        throwing = false;
+        thrown = __real_malloc(size);
+        return thrown;
+    }
     return recording ? obtain(size, 0, false, "malloc", C) : __real_malloc(size);
 }
 
@@ -564,6 +592,10 @@ void operator delete[](void *block, std::size_t) noexcept
 // back to the C library when it stopped.
 void seamStart(long refuse, std::FILE *stream)
 {
+#ifdef __cpp_exceptions
+    static const bool warmed = thrownOnce();
+    (void)warmed;
+#endif
     watched = stream;
     count = 0;
     requests = 0;

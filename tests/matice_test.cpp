@@ -638,7 +638,7 @@ TEST_F(Heap, ByteSizesPastTheSizeTypeAreRefusedBeforeAnyRequest)
     if (sizeof(std::size_t) > sizeof(int))
         GTEST_SKIP() << "std::size_t is wider than int here: no count's byte size can wrap it";
 
-    [[maybe_unused]] const std::size_t most = static_cast<std::size_t>(-1); // not on Windows
+    const std::size_t most = static_cast<std::size_t>(-1);
     const int rows = static_cast<int>(most / sizeof(int *) + 1);
     const int columns = static_cast<int>(most / sizeof(int) + 1);
     // columns + 1 ints wrap to a 4-byte block: the case that would let napln
