@@ -61,9 +61,10 @@ for page in "$@"; do
         status=$?
         what="$page's command $n, $(head -n 1 "$dir/check.$n.sh")"
         if [ -e "$dir/check.$n.shows" ]; then
-            awk 'NR == FNR { want[n++] = $0; next }
+            awk 'BEGIN { n = 0; k = 0 }
+                 NR == FNR { want[n++] = $0; next }
                  k < n && index($0, want[k]) { k++ }
-                 END { exit k < n }' "$dir/check.$n.shows" "$dir/said" ||
+                 END { exit (k < n) }' "$dir/check.$n.shows" "$dir/said" ||
                 fail "$what: does not show what $page says, in order:
 $(cat "$dir/check.$n.shows")
 It said (status $status):
