@@ -811,7 +811,7 @@ try {
         await czech.goto(`${base}index.html?lang=cs&step=${at}`);
         await ready(czech);
         const { caption } = await seen(czech);
-        check(caption.includes(`program drží ${words.trim()} a`), `in Czech at step ${at}, ${n} held: "${caption}"`);
+        check(caption.includes(`program má ${words.trim()} a`), `in Czech at step ${at}, ${n} held: "${caption}"`);
     }
     // The switch, both ways, keeps the run and the step, and the address keeps the language.
     await czech.goto(`${base}index.html?refuse=4&step=9`);
