@@ -50,4 +50,12 @@ perl -CSD -Mutf8 -e '
     }
     exit $bad;
 ' README.cs.md lab/README.cs.md lab/key.cs.md man/matice.cs.1.in web/site/cs.json || exit 1
-echo "no one-letter word of the Czech README, lab sheet, key, manual page or page's catalog ends a line"
+# The Czech Markdown's lists as tight as the English ones (po/tighten.sh).
+dir=$(mktemp -d) || exit 1
+trap 'rm -rf "$dir"' EXIT
+for file in README.cs.md lab/README.cs.md lab/key.cs.md; do
+    cp "$file" "$dir/page" && sh po/tighten.sh "$dir/page" || exit 1
+    cmp -s "$file" "$dir/page" ||
+        { echo "FAIL: $file has blank lines between list items, or runs of them: run sh po/tighten.sh $file" >&2; exit 1; }
+done
+echo "no one-letter word of the Czech README, lab sheet, key, manual page or page's catalog ends a line, and the Czech lists are tight"
