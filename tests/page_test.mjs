@@ -821,7 +821,7 @@ try {
     await inCzech(czech, 'the switch to Czech');
     await czech.keyboard.press('ArrowRight');
     same([(await seen(czech)).search, (await seen(czech)).position], ['?lang=cs&refuse=4&step=10',
-        `krok 10 z ${expected(4).length}`], 'the switch to Czech, then a step');
+        `krok 10 z\u00a0${expected(4).length}`], 'the switch to Czech, then a step');
     await Promise.all([czech.waitForNavigation(), czech.click('#languages a[lang="en"]')]);
     await ready(czech);
     same([(await pageWords(czech)).lang, (await seen(czech)).search, (await seen(czech)).position],
