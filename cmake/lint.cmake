@@ -6,7 +6,9 @@
 # git tracks, and shellcheck every shell script (warnings and errors), as the
 # tests lint.cppcheck, lint.clang-format and lint.shellcheck; eslint every
 # JavaScript file, as lint.eslint; lint.catalogs and lint.translation check
-# that the Czech page, README and manual page are in step with the English.
+# that the Czech page, README and manual page are in step with the English,
+# and lint.czech their typography; doc.excerpt and doc.lab what the READMEs
+# and the lab sheet show.
 find_program(CLANG_TIDY clang-tidy REQUIRED)
 find_program(CPPCHECK cppcheck REQUIRED)
 find_program(CLANG_FORMAT clang-format REQUIRED)
@@ -74,5 +76,16 @@ add_test(NAME lint.catalogs COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/tests/catalog_
 # The Czech README and manual page, against the English (po4a, gettext).
 find_program(PO4A po4a REQUIRED)
 add_test(NAME lint.translation COMMAND sh ${PROJECT_SOURCE_DIR}/tests/translation_test.sh ${PROJECT_SOURCE_DIR})
+# The Czech prose's typography: no one-letter word before a breakable space.
+add_test(NAME lint.czech COMMAND sh ${PROJECT_SOURCE_DIR}/tests/czech_test.sh ${PROJECT_SOURCE_DIR})
+
+# What the READMEs and the lab sheet show: the code of src/main.cpp, and the
+# commands with what they print. Here, not in the test line that a learner
+# runs after changing the program, whose README then shows the code as it was.
+add_test(NAME doc.excerpt COMMAND sh ${PROJECT_SOURCE_DIR}/tests/excerpt_test.sh ${PROJECT_SOURCE_DIR}/src/main.cpp
+                                  ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/README.cs.md)
+add_test(NAME doc.lab COMMAND sh ${PROJECT_SOURCE_DIR}/tests/lab_test.sh ${PROJECT_SOURCE_DIR}
+                              README.md README.cs.md lab/README.md lab/README.cs.md lab/key.md lab/key.cs.md)
 set_tests_properties(lint.cppcheck lint.clang-format lint.shellcheck lint.eslint lint.catalogs lint.translation
+                     lint.czech doc.excerpt doc.lab
   PROPERTIES LABELS lint SKIP_RETURN_CODE 77)

@@ -40,6 +40,16 @@ release_time(MATICE_RELEASE_TIME ${MATICE_DATE})
 # mdoc's date: "December 22, 2026", the day without a leading zero.
 release_date(MATICE_MDOC_DATE ${MATICE_RELEASE_TIME} "%B %d, %Y")
 string(REGEX REPLACE " 0([0-9]), " " \\1, " MATICE_MDOC_DATE "${MATICE_MDOC_DATE}")
+# The Czech page's date as Czech writes it: "22. prosince 2026", the month
+# in the genitive. mandoc, which reads only English dates, shows it as it is.
+release_date(day ${MATICE_RELEASE_TIME} "%d")
+release_date(month ${MATICE_RELEASE_TIME} "%m")
+release_date(year ${MATICE_RELEASE_TIME} "%Y")
+math(EXPR day "${day}")
+math(EXPR month "${month} - 1")
+set(months ledna února března dubna května června července srpna září října listopadu prosince)
+list(GET months ${month} month)
+set(MATICE_MDOC_DATE_CS "${day}. ${month} ${year}")
 configure_file(man/matice.1.in matice.1 @ONLY)
 configure_file(man/matice.cs.1.in matice.cs.1 @ONLY)
 

@@ -91,7 +91,9 @@ int main(int, char *[])
     vypis(matice, a, b);
     dealookujPamet(matice, a);
 
-    // A listing that never reached its reader is not a success.
+    // A listing that the system refused to write is not a success. (A pipe
+    // whose reader has gone kills the process by SIGPIPE first, unless it
+    // is ignored.)
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         (void)std::fputs("Chyba zapisu.\n", stderr);
         return 1;

@@ -811,7 +811,7 @@ try {
         await czech.goto(`${base}index.html?lang=cs&step=${at}`);
         await ready(czech);
         const { caption } = await seen(czech);
-        check(caption.includes(`program drží ${words.trim()} a`), `in Czech at step ${at}, ${n} held: "${caption}"`);
+        check(caption.includes(`program má ${words.trim()} a`), `in Czech at step ${at}, ${n} held: "${caption}"`);
     }
     // The switch, both ways, keeps the run and the step, and the address keeps the language.
     await czech.goto(`${base}index.html?refuse=4&step=9`);
@@ -821,7 +821,7 @@ try {
     await inCzech(czech, 'the switch to Czech');
     await czech.keyboard.press('ArrowRight');
     same([(await seen(czech)).search, (await seen(czech)).position], ['?lang=cs&refuse=4&step=10',
-        `krok 10 z ${expected(4).length}`], 'the switch to Czech, then a step');
+        `krok 10 z\u00a0${expected(4).length}`], 'the switch to Czech, then a step');
     await Promise.all([czech.waitForNavigation(), czech.click('#languages a[lang="en"]')]);
     await ready(czech);
     same([(await pageWords(czech)).lang, (await seen(czech)).search, (await seen(czech)).position],

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Checks that the Czech README and manual page are in step with the English.
+# Checks that the Czech README, lab sheet, key and manual page are in step
+# with the English.
 # po4a, run on a copy of the files, must find every entry of po/cs.po
 # translated and none fuzzy (an English sentence changed since its
 # translation), and must write the Czech files as they are committed, but
@@ -17,9 +18,10 @@ fail() {
     exit 1
 }
 
-mkdir -p "$dir/po" "$dir/man" &&
+mkdir -p "$dir/po" "$dir/man" "$dir/lab" &&
     cp "$top/po/po4a.cfg" "$top/po/cs.po" "$dir/po/" &&
     cp "$top/README.md" "$dir/" &&
+    cp "$top/lab/README.md" "$top/lab/key.md" "$dir/lab/" &&
     cp "$top/man/matice.1.in" "$dir/man/" || exit 1
 (cd "$dir" && po4a --no-backups po/po4a.cfg) >"$dir/said" 2>&1 ||
     fail "po4a failed: $(cat "$dir/said")"
@@ -34,9 +36,9 @@ esac
 flat() {
     grep -v '^\.\\"' "$1" | tr -s ' \n' '  '
 }
-for file in README.cs.md man/matice.cs.1.in; do
+for file in README.cs.md lab/README.cs.md lab/key.cs.md man/matice.cs.1.in; do
     [ -f "$dir/$file" ] || fail "po4a wrote no $file: $(cat "$dir/said")"
     [ "$(flat "$dir/$file")" = "$(flat "$top/$file")" ] ||
         fail "$file is not what po/cs.po gives: run po4a --force po/po4a.cfg. $(diff "$top/$file" "$dir/$file" | head -n 20)"
 done
-echo "po/cs.po translates every sentence of README.md and man/matice.1.in, and the Czech files are what it gives"
+echo "po/cs.po translates every sentence of README.md, lab/README.md, lab/key.md and man/matice.1.in, and the Czech files are what it gives"

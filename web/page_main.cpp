@@ -16,9 +16,10 @@
 //    made (-finstrument-function-entry-bare), when the module's exported
 //    __stack_pointer is that frame's base, from which DWARF places its locals;
 //  - returned: main's own status, before anything the seam found is said.
-// heap and tick come with how far standard output had been written by then
-// (ftell counts what is still in stdio's buffer; nothing is flushed). When the seam
-// finds a fault it is written on standard error and the status is 3.
+// heap and tick come with how much had been printed to standard output by
+// then: ftell counts what was printed, written or still in stdio's buffer,
+// and flushes nothing. When the seam finds a fault it is written on standard
+// error and the status is 3.
 
 #include "heap_seam.h"
 #include "matice.h"

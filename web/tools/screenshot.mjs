@@ -1,7 +1,9 @@
 // Usage: node screenshot.mjs PAGE NPM-TREE CHROMIUM OUT
-// Writes OUT, the README's picture of the page: the one-file PAGE opened in
-// Chromium at 1280 x 900, request 4 refused, after the row it refused has
-// been met, the refusal has called dealookujPamet, and that has given one row back.
+// Writes OUT, the README's picture of the page, and beside it the Czech
+// README's, the page in Czech (OUT with .cs before its extension): the
+// one-file PAGE opened in Chromium at 1280 x 900, request 4 refused, after
+// the row it refused has been met, the refusal has called dealookujPamet, and
+// that has given one row back.
 import { argv } from 'node:process';
 import { pathToFileURL } from 'node:url';
 
@@ -10,13 +12,16 @@ import { startChromium } from './chromium.mjs';
 const [file, npmTree, chromium, out] = argv.slice(2);
 const { browser, close } = await startChromium(npmTree, chromium, ['--hide-scrollbars']);
 try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1280, height: 900 });
-    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
-    await page.goto(`${pathToFileURL(file).href}?refuse=4&step=11`);
-    await page.waitForSelector('body[data-state="ready"]', { timeout: 30000 });
-    await page.evaluate(() => window.scrollTo(0, document.getElementById('controls').offsetTop));
-    await page.screenshot({ path: out });
+    for (const [lang, path] of [['en', out], ['cs', out.replace(/(\.[^./]*)$/, '.cs$1')]]) {
+        const page = await browser.newPage();
+        await page.setViewport({ width: 1280, height: 900 });
+        await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+        await page.goto(`${pathToFileURL(file).href}?refuse=4&step=11&lang=${lang}`);
+        await page.waitForSelector('body[data-state="ready"]', { timeout: 30000 });
+        await page.evaluate(() => window.scrollTo(0, document.getElementById('controls').offsetTop));
+        await page.screenshot({ path });
+        await page.close();
+    }
 } finally {
     await close();
 }
