@@ -685,8 +685,8 @@ std::string seamReleaseFault(const std::vector<long> &wanted, const std::vector<
     std::sort(b.begin(), b.end());
     if (std::find(given.begin(), given.end(), 0) != given.end() ||
         std::adjacent_find(b.begin(), b.end()) != b.end())
-        return "C lets each block be freed once, and only a block that malloc (or calloc, realloc, "
-               "reallocarray, aligned_alloc) gave";
+        return "C lets free be given a null pointer, or a block that malloc, calloc, realloc, "
+               "reallocarray or aligned_alloc gave and that was not freed since";
     const auto array = std::find(given.begin(), given.end(), 1);
     if (array != given.end() && std::any_of(array + 1, given.end(), [](long n) { return n > 1; }))
         return "the array was freed before a row: C allows no read of a freed block, and the rows' "
@@ -697,7 +697,8 @@ std::string seamReleaseFault(const std::vector<long> &wanted, const std::vector<
                      [](long n) { return n > 1; });
         return std::string("this program promises to give back the rows in ") +
                (std::is_sorted(rows.begin(), rows.end()) ? "ascending" : "descending") +
-               " order; C allows any order, so long as the array comes last";
+               " order; C orders no releases, and the array comes last only because the rows' "
+               "addresses are read out of it";
     }
     return "this program promises to give back every block it obtained before it returns (a "
            "block never freed is a leak)";
