@@ -643,14 +643,26 @@ try {
         same([keyed.position, keyed.focusCurrent, keyed.focusText], [`step ${at} of ${expected(4).length}`, 'step',
             keyed.history[at - 1]], `${key} in the history: the step, and the entry focused`);
     }
+    // Before the first step no entry is shown: the focus is on the list, the
+    // history's one tab stop then, and no entry says it is shown.
+    for (const [key, at, focused] of [['Home', 0, 'history'], ['ArrowDown', 1, ''], ['End', expected(4).length, ''],
+        ['Home', 0, 'history'], ['ArrowRight', 1, '']]) {
+        await page.keyboard.press(key);
+        keyed = await seen(page);
+        const stop = await page.evaluate(() => [...document.querySelectorAll('#history, #history button')]
+            .filter((e) => e.tabIndex === 0).map((e) => e.id || e.textContent));
+        same([keyed.position, keyed.focusId, keyed.focusCurrent, keyed.current.length, stop],
+            [`step ${at} of ${expected(4).length}`, focused, at === 0 ? null : 'step', at === 0 ? 0 : 1,
+                [at === 0 ? 'history' : keyed.history[at - 1]]], `${key} in the history: the step, the focus and the tab stop`);
+    }
 
     // What a screen reader reads: the panes by their headings, the drawing by
-    // its caption, and the program's Czech words marked as Czech.
+    // a name of its own, and the program's Czech words marked as Czech.
     await page.goto(`${base}index.html?refuse=3&step=9`);
     await ready(page);
     for (const [id, name] of [['stdout', 'Standard output, as written to its file'],
         ['buffer', 'In stdio\'s buffer for standard output, not yet written'], ['stderr', 'Standard error'],
-        ['drawing', (await seen(page)).caption]])
+        ['drawing', 'The heap, drawn']])
         same((await told(page, `#${id}`))?.name, name, `#${id}: its name`);
     const unmarked = () => page.evaluate(() => {
         const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
@@ -661,6 +673,38 @@ try {
         return found;
     });
     same(await unmarked(), [], 'Czech text not marked lang="cs"');
+    // Read once: in the accessibility tree the caption is one text, and the
+    // drawing's words the drawing's description alone, nothing inside it
+    // named; every list, pane and landmark has a name; and a step, by key or
+    // by button, changes one live region, the caption.
+    const treeOf = (node, under = []) => [{ ...node, under },
+        ...(node.children ?? []).flatMap((child) => treeOf(child, [...under, node.role]))];
+    const tree = treeOf(await page.accessibility.snapshot({ interestingOnly: false }))
+        .filter((node) => node.role !== 'InlineTextBox');
+    const exposed = (text) => tree.filter((node) => [node.name, node.description].some((said) => said?.includes(text)))
+        .map((node) => node.role);
+    const drawingWords = (await told(page, '#drawing'))?.description ?? '';
+    check(drawingWords.includes('20 bytes at 0x'), `the drawing's description "${drawingWords}"`);
+    same([exposed((await seen(page)).caption), exposed(drawingWords)], [['StaticText'], ['image']],
+        'the nodes of the accessibility tree that hold the caption, and the drawing\'s words');
+    same(tree.filter((node) => node.under.includes('image') && node.name).map((node) => node.name), [],
+        'names inside the drawing');
+    const unnamed = [];
+    for (const element of await page.$$('section, ol, ul, dl, nav, form, pre, svg, [role="region"]')) {
+        const node = await page.accessibility.snapshot({ root: element, interestingOnly: false });
+        if (!node?.name) unnamed.push(await element.evaluate((e) => `${e.tagName.toLowerCase()}#${e.id}`));
+    }
+    same(unnamed, [], 'lists and panes with no name');
+    const liveRegions = () => page.evaluate(() => [...document.querySelectorAll(
+        '[aria-live]:not([aria-live="off"]), [role="status"], [role="alert"], [role="log"], output')]
+        .map((element) => [element.id, element.textContent]));
+    for (const [how, take] of [['the right arrow', () => page.keyboard.press('ArrowRight')],
+        ['Back', () => page.click('#back')], ['a history entry', () => page.click('#history li:nth-child(3) button')]]) {
+        const before = await liveRegions();
+        await take();
+        same((await liveRegions()).filter(([, text], k) => text !== before[k][1]).map(([id]) => id), ['caption'],
+            `a step by ${how}: the live regions it changes`);
+    }
     // So too at the step that prints the message, which the caption says.
     const printing = (await seen(page)).history.findIndex((entry) => entry.includes(`"${message}"`)) + 1;
     await page.goto(`${base}index.html?refuse=3&step=${printing}`);
@@ -725,6 +769,9 @@ try {
         ['refuse=9999999999999999999999', ['refuse=\u201c9999999999999999999999\u201d', 'larger than'], 'none',
             'step 0 of'],
         ['refuse=%E2%80%AEabc', ['refuse=\u201cU+202Eabc\u201d'], 'none', 'step 0 of'],
+        ['refuse=+3', ['refuse=\u201c+3\u201d'], 'none', 'step 0 of'],
+        ['refuse=%2B3', ['refuse=\u201c+3\u201d'], 'none', 'step 0 of'],
+        ['refuse=3+', ['refuse=\u201c3+\u201d'], 'none', 'step 0 of'],
         ['lang=xx', ['lang=\u201cxx\u201d', 'showing the page in English'], 'none', 'step 0 of'],
     ]) {
         await page.goto(`${base}index.html?${query}`);
@@ -826,6 +873,13 @@ try {
     await ready(czech);
     same([(await pageWords(czech)).lang, (await seen(czech)).search, (await seen(czech)).position],
         ['en', '?lang=en&refuse=4&step=10', `step 10 of ${expected(4).length}`], 'the switch back to English');
+    // The language named in any case; the Czech page's quotation marks.
+    await czech.goto(`${base}index.html?lang=CS&refuse=-1&step=3`);
+    await ready(czech);
+    await inCzech(czech, '?lang=CS');
+    const quotedIn = await seen(czech);
+    same([quotedIn.search, quotedIn.notice.includes('refuse=\u201e-1\u201c')], ['?lang=cs&refuse=0&step=3', true],
+        `?lang=CS&refuse=-1: the address, and the notice "${quotedIn.notice}"`);
     // A browser that prefers Czech gets the page in Czech, and an address without a language.
     const preferring = await newPage('a browser preferring Czech');
     await preferring.evaluateOnNewDocument(() =>
@@ -981,7 +1035,6 @@ try {
                         picture.top + Math.min(picture.height, 100) <= window.innerHeight,
                     inBoxes: inside(line, box(document.getElementById('source'))) &&
                         inside(entry, box(document.getElementById('history'))),
-                    drawingAndLine: Math.max(picture.bottom, line?.bottom ?? 0) - Math.min(picture.top, line?.top ?? Infinity),
                     span: Math.max(...[picture, line, entry, status, stdout].filter(Boolean).map((r) => r.bottom)) -
                         Math.min(...[picture, line, entry, status, stdout].filter(Boolean).map((r) => r.top)),
                     room: window.innerHeight - controls.height,
@@ -991,11 +1044,7 @@ try {
             const where = `${what}, refuse ${refuse}, step ${step}`;
             check(!layout.sideways, `${where}: the page scrolls sideways`);
             same(await clashes(page), [], `${where}: texts of the drawing that run into each other`);
-            // At 200%, the pixels that the text takes: as many as 12 CSS px at 100%.
-            check(layout.smallest * zoom >= 12, `${where}: the drawing's smallest text is ${layout.smallest.toFixed(1)} px`);
-            if (zoom > 1)
-                check(layout.drawingAndLine <= layout.room, `${where}: the drawing and the source line span ` +
-                    `${layout.drawingAndLine.toFixed(0)} px, more than the ${layout.room.toFixed(0)} px below the controls`);
+            check(layout.smallest >= 12, `${where}: the drawing's smallest text is ${layout.smallest.toFixed(1)} px`);
             const { closest } = await seen(page);
             check(closest === null || closest * zoom >= 3, // null: fewer than two arrows
                 `${where}: two arrows come within ${closest?.toFixed(1)} px of each other`);
@@ -1004,14 +1053,83 @@ try {
             if (width >= 1000) {
                 check(layout.words === null || layout.words >= layout.body - 0.5, // null: no number drawn
                     `${where}: the drawing's numbers are ${layout.words?.toFixed(1)} px against ${layout.body} px text`);
-                check(layout.span <= layout.room, `${where}: the source line, history entry, drawing, status and ` +
-                    `standard output span ${layout.span.toFixed(0)} px, more than the ${layout.room.toFixed(0)} px below the controls`);
+                // Where the screen is wide as well (at a projector the stack
+                // is what shows beside the drawing: see below).
+                if (width >= 1200)
+                    check(layout.span <= layout.room, `${where}: the source line, history entry, drawing, status and ` +
+                        `standard output span ${layout.span.toFixed(0)} px, more than the ${layout.room.toFixed(0)} px below the controls`);
             }
             const dark = /rgb\((\d+), (\d+), (\d+)\)/.exec(layout.background).slice(1).map(Number).reduce((a, b) => a + b) < 200;
             same(dark, scheme === 'dark', `${where}: a dark background`);
         }
     }
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+
+    // The drawing's text as shown (its computed size, times the scale at
+    // which its place is drawn on the screen) at every step of every run, in
+    // both languages, on each screen that a class uses: a laptop, a
+    // projector, a phone on its side, a 1280 x 800 screen at 150% and 200%,
+    // a phone upright and the narrowest; never under 12 CSS px, and nothing
+    // wider than the screen. At the projector, scrolled once, to the
+    // controls, and then stepped with Forward: the controls, the line marked
+    // and two lines either side of it, the whole drawing and the innermost
+    // call with its variables are on the screen together at every step, and
+    // the glossary starts closed there.
+    const screens = await newPage('every screen');
+    for (const [width, height, zoom = 1] of [[1280, 800], [1024, 768], [812, 375], [768, 432], [640, 400, 2],
+        [375, 812], [320, 568]]) {
+        await screens.setViewport({ width, height, deviceScaleFactor: zoom });
+        const projector = width === 1024 && height === 768;
+        for (const language of ['en', 'cs']) {
+            for (const refuse of cases) {
+                const where = `${width} x ${height}, ${language}, refuse ${refuse}`;
+                await screens.goto(`${base}index.html?lang=${language}&refuse=${refuse}`);
+                await ready(screens);
+                if (refuse === 0)
+                    same(await screens.$eval('header details', (details) => details.open), !projector && height >= 800,
+                        `${where}: the glossary open as the page opens`);
+                const found = await screens.evaluate((projector) => {
+                    const $ = (id) => document.getElementById(id);
+                    const svg = $('drawing');
+                    const smallest = () => Math.min(...[...svg.querySelectorAll('text')].map((text) => {
+                        const m = text.getScreenCTM();
+                        return parseFloat(getComputedStyle(text).fontSize) * Math.hypot(m.a, m.b);
+                    }));
+                    if (projector) window.scrollTo(0, $('controls').offsetTop);
+                    const fails = [];
+                    const total = Number(/(\d+)\D*$/.exec($('position').textContent)[1]);
+                    for (let step = 0; step <= total; step++) {
+                        if (step > 0) $('forward').click();
+                        const small = smallest();
+                        if (small < 12) fails.push(`step ${step}: text drawn at ${small.toFixed(1)} px`);
+                        if (document.documentElement.scrollWidth > window.innerWidth) fails.push(`step ${step}: the page scrolls sideways`);
+                        if (!projector) continue;
+                        const bar = $('controls').getBoundingClientRect();
+                        const inView = (element) => {
+                            const r = element.getBoundingClientRect();
+                            return r.top >= bar.bottom - 1 && r.bottom <= window.innerHeight + 1 && r.left >= 0 &&
+                                r.right <= window.innerWidth;
+                        };
+                        const line = document.querySelector('#source li[aria-current]');
+                        const lines = [...$('source').children];
+                        const around = line ? lines.slice(Math.max(0, lines.indexOf(line) - 2), lines.indexOf(line) + 3) : [];
+                        const box = $('source').getBoundingClientRect();
+                        const frame = $('stack').lastElementChild ?? $('calls');
+                        const missed = [[bar.top >= 0 && bar.bottom <= window.innerHeight, 'the controls'],
+                            [around.every((li) => inView(li) && li.getBoundingClientRect().top >= box.top - 1 &&
+                                li.getBoundingClientRect().bottom <= box.bottom + 1), 'the line marked and two either side'],
+                            [inView(svg), 'the whole drawing'], [inView(frame), 'the innermost call']]
+                            .filter(([ok]) => !ok).map(([, what]) => what);
+                        if (step > 0 && !line) missed.push('a line marked');
+                        if (missed.length) fails.push(`step ${step}: out of view: ${missed.join(', ')}`);
+                    }
+                    return fails;
+                }, projector);
+                same(found.slice(0, 3), [], `${where}`);
+            }
+        }
+    }
+    await screens.close();
 
     // Before its script runs (here: never), the page reads as a page, in
     // English, and says what it needs.

@@ -155,7 +155,7 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         tagged ? size.top + down + LOCAL_ROW * most : 0) + 8;
     const sized = (w, h, narrow) => {
         changed(svg, 'viewBox', `0 0 ${w} ${h}`);
-        if (svg.style.maxWidth !== `${w}px`) svg.style.maxWidth = `${w}px`;
+        if (svg.style.width !== `${w}px`) svg.style.width = `${w}px`;
         svg.classList.toggle('narrow', narrow);
     };
     if (blocks.length === 0) {
@@ -166,7 +166,7 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         const key = JSON.stringify([said, narrow, none || [width, height]]);
         if (state?.empty === key) return;
         drawn.set(svg, { empty: key });
-        svg.replaceChildren(element('text', { x: 0, y: 26, class: 'note' }, said));
+        svg.replaceChildren(element('text', { x: 0, y: 26, class: 'note', 'aria-hidden': 'true' }, said));
         if (none) sized(narrow ? 300 : 400, 40, narrow);
         else sized(width, height, narrow);
         return;
@@ -177,7 +177,8 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
             markerHeight: 6, orient: 'auto-start-reverse' });
         marker.append(element('path', { d: 'M 0 0 L 10 5 L 0 10 z' }));
         defs.append(marker);
-        state = { heap: element('g', { class: 'heap' }), locals: element('g', {}) };
+        // Hidden from a screen reader, which reads the drawing's words instead.
+        state = { heap: element('g', { class: 'heap', 'aria-hidden': 'true' }), locals: element('g', { 'aria-hidden': 'true' }) };
         state.heap.append(element('g', {}), element('g', {}));
         svg.replaceChildren(defs, state.heap, state.locals);
         drawn.set(svg, state);

@@ -22,6 +22,10 @@ let languageNamed = false; // whether the address named the language, which it t
 // steps.
 const notes = { run: [], step: [] };
 
+// The glossary starts open where the screen is tall enough for it and the
+// controls together (not at a projector's 768 px).
+if (!matchMedia('(min-height: 50rem)').matches) document.querySelector('header details').open = false;
+
 const embedded = (() => {
     const element = document.getElementById('embedded');
     return element ? JSON.parse(element.textContent) : null;
@@ -64,8 +68,12 @@ async function load() {
 function quoted(text) {
     const shown = text.replace(/[\p{Cc}\p{Cf}\p{Zl}\p{Zp}]/gu,
         (c) => `U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`);
-    return `\u201c${shown.length > 40 ? `${shown.slice(0, 40)}\u2026` : shown}\u201d`;
+    return t('quoted', { text: shown.length > 40 ? `${shown.slice(0, 40)}\u2026` : shown });
 }
+
+// The address's query, a + in it read as the plus that it is (a form's
+// space, which no address of the page's holds).
+const query = () => new URLSearchParams(location.search.replaceAll('+', '%2B'));
 
 // The largest request or step that the address may name: more than the runner
 // can read would be another number by the time it reached it.
@@ -77,9 +85,9 @@ const unusable = (name, text, why) =>
 // What the address asks for; what it cannot use is said in the notes (a
 // language it names that the page lacks, with those of the step).
 function wanted(unknownLanguage) {
-    const query = new URLSearchParams(location.search);
+    const asked = query();
     const number = (name, said) => {
-        const text = query.get(name);
+        const text = asked.get(name);
         if (text === null || text === '') return null;
         if (/^[0-9]+$/.test(text) && Number(text) <= most) return Number(text);
         said.push(unusable(name, text, /^[0-9]+$/.test(text) ? t('why.large', { most }) : t(`why.${name}`)));
@@ -90,7 +98,7 @@ function wanted(unknownLanguage) {
     if (unknownLanguage !== null) notes.step.push(unusable('lang', unknownLanguage, t('why.lang')));
     const refuse = number('refuse', notes.run) ?? 0;
     const at = number('step', notes.step);
-    const by = query.get('by');
+    const by = asked.get('by');
     if (by !== null && by !== 'line' && by !== 'event') notes.step.push(unusable('by', by, t('why.by')));
     return { refuse, step: at ?? 0, byLine: by === 'line' };
 }
@@ -309,13 +317,18 @@ function showHistory() {
     }));
 }
 
-// Scrolls a box of its own so that `item` shows, without moving the page.
-function reveal(box, item) {
+// Scrolls a box of its own so that `item` shows, with `context` items
+// either side of it, without moving the page.
+function reveal(box, item, context = 0) {
     if (!item) return;
+    let [first, last] = [item, item];
+    for (let k = 0; k < context; k++) [first, last] = [first.previousElementSibling ?? first, last.nextElementSibling ?? last];
     const top = item.offsetTop; // the box is its offset parent
-    if (top < box.scrollTop || top + item.offsetHeight > box.scrollTop + box.clientHeight)
-        // A third of the box above it, or less if so it would not fit.
-        box.scrollTop = Math.max(0, top - Math.max(0, Math.min(box.clientHeight / 3, box.clientHeight - item.offsetHeight)));
+    if (first.offsetTop < box.scrollTop || last.offsetTop + last.offsetHeight > box.scrollTop + box.clientHeight)
+        // A third of the box above it, or less if so it would not fit, and
+        // no less than the items before it that are to show.
+        box.scrollTop = Math.max(0, Math.min(first.offsetTop - 4,
+            top - Math.max(0, Math.min(box.clientHeight / 3, box.clientHeight - item.offsetHeight))));
 }
 
 function showText() {
@@ -364,12 +377,14 @@ function showStep() {
     for (let i = from; i < to; i++) {
         const button = entries[i].firstChild;
         entries[i].classList.toggle('done', i < step - 1);
-        button.tabIndex = i === Math.max(0, step - 1) ? 0 : -1;
+        button.tabIndex = i === step - 1 ? 0 : -1;
         if (i === step - 1) button.setAttribute('aria-current', 'step');
         else button.removeAttribute('aria-current');
     }
     marked.step = step;
-    if (followed && step > 0) entries[step - 1].firstChild.focus({ preventScroll: true });
+    // Before the first step the history's stop is the list itself.
+    $('history').tabIndex = step === 0 ? 0 : -1;
+    if (followed) (step > 0 ? entries[step - 1].firstChild : $('history')).focus({ preventScroll: true });
     const lines = $('source').children;
     lines[marked.line - 1]?.removeAttribute('aria-current');
     marked.line = item?.line ?? 0;
@@ -394,7 +409,7 @@ function showStep() {
     remember();
     // What is read of the layout, once all is written: one layout, not one a box.
     reveal($('history'), entries[step - 1]);
-    if (item?.line) reveal($('source'), lines[item.line - 1]);
+    if (item?.line) reveal($('source'), lines[item.line - 1], 2);
 }
 
 // Shows step `to` of the run shown; a step the reader takes ends what the
@@ -479,8 +494,8 @@ new ResizeObserver(() => {
 }).observe($('picture'));
 
 async function main() {
-    const { language, unknown } = chosen(new URLSearchParams(location.search));
-    languageNamed = new URLSearchParams(location.search).get('lang') === language;
+    const { language, unknown } = chosen(query());
+    languageNamed = query().get('lang')?.toLowerCase() === language;
     const loading = load(); // meanwhile; a failure is said where it is awaited
     loading.catch(() => {});
     use(language, await catalogOf(language));
