@@ -945,13 +945,49 @@ try {
         check(there.caption.includes(words), `${mistake}: the caption at its step "${there.caption}"`);
         // A step past a block's end draws the guard bytes after it, the one
         // it reaches marked, and says so in the drawing's words.
-        const guards = there.blocks.flatMap((b) => (b.words.includes('fd') ? [[b.name, b.words.slice(S)]] : []));
-        same(guards, guard ? [[guard, ['fd', 'fd', 'fd', 'fd']]] : [], `${mistake}: the guard bytes drawn at its step`);
+        const guards = there.blocks.flatMap((b) => (b.words.includes('fdfdfdfd') ? [[b.name, b.words.slice(S)]] : []));
+        same(guards, guard ? [[guard, Array(4).fill('fdfdfdfd')]] : [], `${mistake}: the guard bytes drawn at its step`);
         const said = (await told(mistaken, '#drawing'))?.description ?? '';
         check(!guard || said.includes(`${guard}, row 0, 28 bytes at`) && said.includes('16 guard bytes, each 0xfd, which this step reaches at [7]'),
             `${mistake}: the drawing's words at its step "${said}"`);
     }
     await mistaken.close();
+
+    // A value that is one of the heap wrapper's fills says so beside it:
+    // each number that the program printed from the guard bytes, in both
+    // languages, and no other. On the narrowest phone, the step that writes
+    // past a row draws the row's guard cells, each labelled as its 4 bytes,
+    // at 12 px or more, in a box of its own that scrolls sideways.
+    const filling = await newPage('the fills');
+    await filling.setViewport({ width: 1280, height: 900 });
+    for (const [language, note] of [['en', ' (-33686019 is 0xfdfdfdfd: the heap wrapper\'s guard bytes)'],
+        ['cs', ' (-33686019 je 0xfdfdfdfd: ochranné bajty kontrolní vrstvy haldy)']]) {
+        await filling.goto(`${base}faulty/read-past-row/index.html?lang=${language}&step=999`);
+        await ready(filling);
+        const prints = (await seen(filling)).history.filter((entry) => /printf /.test(entry));
+        same(prints.filter((entry) => entry.includes('"-33686019 "')).length, R, `${language}: the guard bytes printed`);
+        same(prints.filter((entry) => entry.includes(note)), prints.filter((entry) => entry.includes('"-33686019 "')),
+            `${language}: the prints that say that -33686019 is the guard bytes`);
+    }
+    await filling.setViewport({ width: 320, height: 568 });
+    await filling.goto(`${base}faulty/write-past-row/index.html?step=999`);
+    await ready(filling);
+    const past = (await seen(filling)).history.findIndex((entry) => entry.includes('is written past the end of')) + 1;
+    await filling.goto(`${base}faulty/write-past-row/index.html?step=${past}`);
+    await ready(filling);
+    const narrow = await filling.evaluate(() => {
+        const svg = document.getElementById('drawing');
+        const box = document.getElementById('drawing-box');
+        return { guards: [...svg.querySelectorAll('text')].filter((text) => text.textContent === 'fdfdfdfd').length,
+            smallest: Math.min(...[...svg.querySelectorAll('text')].map((text) =>
+                parseFloat(getComputedStyle(text).fontSize) * Math.hypot(text.getScreenCTM().a, text.getScreenCTM().b))),
+            scrolls: box.scrollWidth > box.clientWidth && box.scrollWidth >= svg.getBoundingClientRect().width,
+            sideways: document.documentElement.scrollWidth > window.innerWidth };
+    });
+    same(narrow, { guards: 4, smallest: 12, scrolls: true, sideways: false },
+        `write-past-row at 320 px, step ${past}: the guard cells, the smallest text, the drawing's box`);
+    await axe(filling, `write-past-row at 320 px, step ${past}`);
+    await filling.close();
 
     // While the module loads the page says so and its controls wait; keys
     // pressed then do nothing; a module that cannot load is said.

@@ -6,7 +6,7 @@
 // carries the module, its line table and its source in #embedded; the
 // served one fetches them, and so with the page's words in each language
 // (?lang=en or cs, else the browser's language).
-import { blocksAt, described, draw, hex, named, rehearse, role, shown } from './draw.js';
+import { blocksAt, described, draw, filled, hex, named, noted, rehearse, role, said } from './draw.js';
 import { codeStart, run } from './run.js';
 import { chosen, current, nodes, t, use } from './words.js';
 
@@ -167,14 +167,18 @@ function visible(text) {
 
 // Output as a C string literal.
 const literal = (text) => `"${text.replaceAll('\\', '\\\\').replaceAll('"', '\\"').replaceAll('\n', '\\n')}"`;
-const meaning = (text) => (text.includes('Nedostatek pameti.') ? t('meaning.refused') : '');
+const meaning = (text) => (text.includes('Nedostatek pameti.') ? t('meaning.refused') : '') + fillsIn(text);
+// Each number in printed text that is one of the heap wrapper's fills, said.
+const fillsIn = (text) => [...new Set(text.match(/-?\d+/g) ?? [])]
+    .filter((n) => String(Number(n) | 0) === n && filled(Number(n)))
+    .map((n) => t('fill.printed', { value: n, word: hex(Number(n)), fill: filled(Number(n)) })).join('');
 
 function stored(item) {
     const name = named(item.request);
-    if (item.request === 1) return item.words.map((w) => `${name}[${w.index}] = ${shown(w.value, true)}`).join(', ');
+    if (item.request === 1) return item.words.map((w) => `${name}[${w.index}] = ${said(w.value, true)}`).join(', ');
     const first = item.words[0].index;
     const last = item.words.at(-1).index;
-    const values = item.words.map((w) => shown(w.value, false)).join(' ');
+    const values = item.words.map((w) => said(w.value, false)).join(' ');
     return t(first === last ? 'store.one' : 'store.many', { name, first, last, values });
 }
 
@@ -275,10 +279,10 @@ const numbered = (at) => ($('by-line').checked ? at : result.lines[at - 1].event
 // pointer by its address and the block it points at, held or given back.
 function valued({ name, value, pointer }, item) {
     if (value === null) return `${name} = ?`;
-    if (!pointer) return `${name} = ${value}`;
+    if (!pointer) return `${name} = ${noted(value, false)}`;
     if (value === 0) return `${name} = nullptr`;
     const obtained = result.lines.find((s) => s.kind === 'request' && s.block === value);
-    if (!obtained) return `${name} = ${hex(value)}`;
+    if (!obtained) return `${name} = ${noted(value, true)}`;
     return t(item.view.has(value) ? 'pointer' : 'pointer.freed', { name, address: hex(value), block: named(obtained.request) });
 }
 const titled = (item) => (item.line ? t('step.line', { line: item.line, what: describe(item) }) : describe(item));
@@ -396,6 +400,7 @@ function showStep() {
     showStack(said);
     // draw redraws only what the step changed (most lines, nothing).
     draw($('drawing'), result.steps, step, drawnFor ?? undefined);
+    scrollable();
     put('drawing-text', described(result.steps, step));
     const blocks = blocksAt(result.steps, step);
     const held = blocks.filter((b) => !b.freed).length;
@@ -491,7 +496,18 @@ new ResizeObserver(() => {
     const width = $('picture').clientWidth;
     if (result && width !== drawnFor) draw($('drawing'), result.steps, step, width);
     drawnFor = width;
+    if (result) scrollable();
 }).observe($('picture'));
+
+// The drawing's box, where the drawing is wider than it and so scrolls, is a
+// tab stop, so that the keys scroll it too.
+function scrollable() {
+    const box = $('drawing-box');
+    const scrolls = parseFloat($('drawing').style.width) > (drawnFor ?? box.clientWidth);
+    if (scrolls === box.hasAttribute('tabindex')) return;
+    if (scrolls) box.tabIndex = 0;
+    else box.removeAttribute('tabindex');
+}
 
 async function main() {
     const { language, unknown } = chosen(query());
