@@ -1109,8 +1109,9 @@ try {
     // wider than the screen. At the projector, scrolled once, to the
     // controls, and then stepped with Forward: the controls, the line marked
     // and two lines either side of it, the whole drawing and the innermost
-    // call with its variables are on the screen together at every step, and
-    // the glossary starts closed there.
+    // call with its variables are on the screen together at every step. The
+    // glossary starts open only where it and the controls fit the screen:
+    // not on a phone, nor at the projector.
     const screens = await newPage('every screen');
     for (const [width, height, zoom = 1] of [[1280, 800], [1024, 768], [812, 375], [768, 432], [640, 400, 2],
         [375, 812], [320, 568]]) {
@@ -1122,7 +1123,7 @@ try {
                 await screens.goto(`${base}index.html?lang=${language}&refuse=${refuse}`);
                 await ready(screens);
                 if (refuse === 0)
-                    same(await screens.$eval('header details', (details) => details.open), !projector && height >= 800,
+                    same(await screens.$eval('header details', (details) => details.open), width >= 640 && height >= 800,
                         `${where}: the glossary open as the page opens`);
                 const found = await screens.evaluate((projector) => {
                     const $ = (id) => document.getElementById(id);

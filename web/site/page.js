@@ -22,9 +22,9 @@ let languageNamed = false; // whether the address named the language, which it t
 // steps.
 const notes = { run: [], step: [] };
 
-// The glossary starts open where the screen is tall enough for it and the
-// controls together (not at a projector's 768 px).
-if (!matchMedia('(min-height: 50rem)').matches) document.querySelector('header details').open = false;
+// The glossary starts open where the screen has room for it and the
+// controls together: not on a phone, nor at a projector's 768 px.
+if (!matchMedia('(min-width: 40rem) and (min-height: 50rem)').matches) document.querySelector('header details').open = false;
 
 const embedded = (() => {
     const element = document.getElementById('embedded');
@@ -489,7 +489,6 @@ async function offer() {
 // tall they wrap; and the drawing takes the size that its room allows.
 new ResizeObserver(() => {
     document.documentElement.style.scrollPaddingTop = `${$('controls').offsetHeight + 8}px`;
-    document.documentElement.style.setProperty('--controls', `${$('controls').offsetHeight}px`);
 }).observe($('controls'));
 let drawnFor = null;
 new ResizeObserver(() => {
