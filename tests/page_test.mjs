@@ -4,10 +4,15 @@
 // at every step, the marked source line, the history's words, the panes
 // (standard output as written, stdio's buffer, standard error, the status)
 // and the drawing (each block's words, the dashes of a freed block as drawn,
-// the arrows); the buttons and keys; the menu; addresses it cannot read; the
-// page while it loads and when it cannot; widths of a phone and a projector,
-// light and dark, with axe-core; the one-file page opened from file://; and
-// what one load downloads. Any error the page throws or logs fails the test.
+// the arrows); the buttons and keys, and where the focus goes; the menu;
+// addresses it cannot read; the page while it loads and when it cannot;
+// widths of a phone and a projector, light and dark, with axe-core; the
+// drawing's text as drawn, at every step of every run in both languages, on
+// each screen that a class uses, and what a projector shows together; the
+// accessibility tree (each text read once, every list and pane named, one
+// live region a step); the heap wrapper's fills said as such; the one-file
+// page opened from file://; and what one load downloads. Any error the page
+// throws or logs fails the test.
 //
 // usage: node page_test.mjs WEB-BUILD-DIR NPM-TREE CHROMIUM LISTING HISTORY SOURCE
 import { readdir, readFile, stat } from 'node:fs/promises';
@@ -649,11 +654,16 @@ try {
         ['Home', 0, 'history'], ['ArrowRight', 1, '']]) {
         await page.keyboard.press(key);
         keyed = await seen(page);
-        const stop = await page.evaluate(() => [...document.querySelectorAll('#history, #history button')]
-            .filter((e) => e.tabIndex === 0).map((e) => e.id || e.textContent));
-        same([keyed.position, keyed.focusId, keyed.focusCurrent, keyed.current.length, stop],
+        const [stop, firstInBox] = await page.evaluate(() => {
+            const box = document.getElementById('history').getBoundingClientRect();
+            const first = document.querySelector('#history li').getBoundingClientRect();
+            return [[...document.querySelectorAll('#history, #history button')].filter((e) => e.tabIndex === 0)
+                .map((e) => e.id || e.textContent), first.top >= box.top - 1 && first.bottom <= box.bottom + 1];
+        });
+        same([keyed.position, keyed.focusId, keyed.focusCurrent, keyed.current.length, stop, at !== 0 || firstInBox],
             [`step ${at} of ${expected(4).length}`, focused, at === 0 ? null : 'step', at === 0 ? 0 : 1,
-                [at === 0 ? 'history' : keyed.history[at - 1]]], `${key} in the history: the step, the focus and the tab stop`);
+                [at === 0 ? 'history' : keyed.history[at - 1]], true],
+            `${key} in the history: the step, the focus, the tab stop and, at step 0, the first entry in view`);
     }
 
     // What a screen reader reads: the panes by their headings, the drawing by
@@ -695,6 +705,8 @@ try {
         if (!node?.name) unnamed.push(await element.evaluate((e) => `${e.tagName.toLowerCase()}#${e.id}`));
     }
     same(unnamed, [], 'lists and panes with no name');
+    same(tree.filter((node) => node.live).map(({ role, live, atomic }) => [role, live, atomic]),
+        [['paragraph', 'polite', true]], 'the live regions of the accessibility tree, read whole when they change');
     const liveRegions = () => page.evaluate(() => [...document.querySelectorAll(
         '[aria-live]:not([aria-live="off"]), [role="status"], [role="alert"], [role="log"], output')]
         .map((element) => [element.id, element.textContent]));
@@ -969,12 +981,23 @@ try {
         same(prints.filter((entry) => entry.includes(note)), prints.filter((entry) => entry.includes('"-33686019 "')),
             `${language}: the prints that say that -33686019 is the guard bytes`);
     }
+    // And so each fill, as a number and as an address, where the page
+    // shows a variable's value or a value stored.
+    same(await filling.evaluate(async () => {
+        const { noted } = await import('./draw.js');
+        return [[0xfdfdfdfd, false], [0xdddddddd, true], [0xa5a5a5a5, false], [0xfdfdfdfc, false], [0xdddddddd, false]]
+            .map(([word, isArray]) => noted(word | 0, isArray));
+    }), ['-33686019 (0xfdfdfdfd: ochranné bajty kontrolní vrstvy haldy)', '0xdddddddd (výplň uvolněného bloku od kontrolní vrstvy haldy)',
+        '-1515870811 (0xa5a5a5a5: výplň nového bloku od kontrolní vrstvy haldy, nic do něj nebylo uloženo)', '-33686020',
+        '-572662307 (0xdddddddd: výplň uvolněného bloku od kontrolní vrstvy haldy)'], 'in Czech, each fill said beside it');
     await filling.setViewport({ width: 320, height: 568 });
     await filling.goto(`${base}faulty/write-past-row/index.html?step=999`);
     await ready(filling);
     const past = (await seen(filling)).history.findIndex((entry) => entry.includes('is written past the end of')) + 1;
-    await filling.goto(`${base}faulty/write-past-row/index.html?step=${past}`);
+    await filling.goto(`${base}faulty/write-past-row/index.html?step=${past - 1}`);
     await ready(filling);
+    await filling.focus('#forward');
+    await filling.keyboard.press('ArrowRight');
     const narrow = await filling.evaluate(() => {
         const svg = document.getElementById('drawing');
         const box = document.getElementById('drawing-box');
@@ -982,11 +1005,14 @@ try {
             smallest: Math.min(...[...svg.querySelectorAll('text')].map((text) =>
                 parseFloat(getComputedStyle(text).fontSize) * Math.hypot(text.getScreenCTM().a, text.getScreenCTM().b))),
             scrolls: box.scrollWidth > box.clientWidth && box.scrollWidth >= svg.getBoundingClientRect().width,
-            sideways: document.documentElement.scrollWidth > window.innerWidth };
+            sideways: document.documentElement.scrollWidth > window.innerWidth, stop: box.tabIndex === 0 };
     });
-    same(narrow, { guards: 4, smallest: 12, scrolls: true, sideways: false },
+    same(narrow, { guards: 4, smallest: 12, scrolls: true, sideways: false, stop: true },
         `write-past-row at 320 px, step ${past}: the guard cells, the smallest text, the drawing's box`);
     await axe(filling, `write-past-row at 320 px, step ${past}`);
+    await filling.keyboard.press('ArrowRight');
+    same(await filling.$eval('#drawing-box', (box) => [box.scrollWidth > box.clientWidth, box.tabIndex === 0]), [false, false],
+        `write-past-row at 320 px, step ${past + 1}: the drawing's box scrolls, and is a tab stop`);
     await filling.close();
 
     // While the module loads the page says so and its controls wait; keys

@@ -413,7 +413,7 @@ function showStep() {
     showStatus();
     remember();
     // What is read of the layout, once all is written: one layout, not one a box.
-    reveal($('history'), entries[step - 1]);
+    reveal($('history'), entries[Math.max(0, step - 1)]);
     if (item?.line) reveal($('source'), lines[item.line - 1], 2);
 }
 
