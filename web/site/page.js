@@ -493,9 +493,10 @@ new ResizeObserver(() => {
 let drawnFor = null;
 new ResizeObserver(() => {
     const width = $('picture').clientWidth;
-    if (result && width !== drawnFor) draw($('drawing'), result.steps, step, width);
+    const redrawn = result && width !== drawnFor;
+    if (redrawn) draw($('drawing'), result.steps, step, width);
     drawnFor = width;
-    if (result) scrollable();
+    if (redrawn) scrollable();
 }).observe($('picture'));
 
 // The drawing's box, where the drawing is wider than it and so scrolls, is a
