@@ -830,6 +830,8 @@ try {
         for (let node = walker.nextNode(); node; node = walker.nextNode())
             if (!node.parentElement.closest(skipped) && node.parentElement.checkVisibility()) texts.push(node.textContent);
         for (const element of document.querySelectorAll('[aria-label]')) texts.push(element.getAttribute('aria-label'));
+        for (const element of document.querySelectorAll('[aria-describedby]'))
+            texts.push(document.getElementById(element.getAttribute('aria-describedby')).textContent);
         return { lang: document.documentElement.lang,
             words: texts.join(' ').replace(/"[^"]*"|0x[0-9a-f]+/g, ' ').toLowerCase().match(/\p{L}+/gu) ?? [] };
     });
