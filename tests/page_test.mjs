@@ -707,14 +707,19 @@ try {
     same(unnamed, [], 'lists and panes with no name');
     same(tree.filter((node) => node.live).map(({ role, live, atomic }) => [role, live, atomic]),
         [['paragraph', 'polite', true]], 'the live regions of the accessibility tree, read whole when they change');
+    // In the history, where the focus moves to the entry shown and so says
+    // what the step did, none.
     const liveRegions = () => page.evaluate(() => [...document.querySelectorAll(
         '[aria-live]:not([aria-live="off"]), [role="status"], [role="alert"], [role="log"], output')]
         .map((element) => [element.id, element.textContent]));
-    for (const [how, take] of [['the right arrow', () => page.keyboard.press('ArrowRight')],
-        ['Back', () => page.click('#back')], ['a history entry', () => page.click('#history li:nth-child(3) button')]]) {
-        const before = await liveRegions();
+    for (const [how, take, spoken] of [['the right arrow', () => page.keyboard.press('ArrowRight'), ['caption']],
+        ['Back', () => page.click('#back'), ['caption']],
+        ['a history entry', () => page.click('#history li:nth-child(3) button'), ['caption']],
+        ['the down arrow in the history', () => page.keyboard.press('ArrowDown'), []],
+        ['Forward', () => page.click('#forward'), ['caption']]]) {
+        const before = new Map(await liveRegions());
         await take();
-        same((await liveRegions()).filter(([, text], k) => text !== before[k][1]).map(([id]) => id), ['caption'],
+        same((await liveRegions()).filter(([id, text]) => text !== before.get(id)).map(([id]) => id), spoken,
             `a step by ${how}: the live regions it changes`);
     }
     // So too at the step that prints the message, which the caption says.

@@ -376,6 +376,11 @@ function showStep() {
     // so that a held key redoes two or three of them, not all.
     const entries = $('history').children;
     const followed = $('history').contains(document.activeElement);
+    // When the focus moves there to another entry, that entry says what the
+    // step did, and the caption, which says it too, is not spoken as well.
+    const moved = followed && document.activeElement !== (step > 0 ? entries[step - 1].firstChild : $('history'));
+    const live = moved ? 'off' : 'polite';
+    if ($('caption').getAttribute('aria-live') !== live) $('caption').setAttribute('aria-live', live);
     const from = marked.step === null ? 0 : Math.max(0, Math.min(marked.step, step) - 2);
     const to = marked.step === null ? entries.length : Math.min(entries.length, Math.max(marked.step, step) + 1);
     for (let i = from; i < to; i++) {
