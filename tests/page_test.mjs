@@ -4,10 +4,15 @@
 // at every step, the marked source line, the history's words, the panes
 // (standard output as written, stdio's buffer, standard error, the status)
 // and the drawing (each block's words, the dashes of a freed block as drawn,
-// the arrows); the buttons and keys; the menu; addresses it cannot read; the
-// page while it loads and when it cannot; widths of a phone and a projector,
-// light and dark, with axe-core; the one-file page opened from file://; and
-// what one load downloads. Any error the page throws or logs fails the test.
+// the arrows); the buttons and keys, and where the focus goes; the menu;
+// addresses it cannot read; the page while it loads and when it cannot;
+// widths of a phone and a projector, light and dark, with axe-core; the
+// drawing's text as drawn, at every step of every run in both languages, on
+// each screen that a class uses, and what a projector shows together; the
+// accessibility tree (each text read once, every list and pane named, one
+// live region a step); the heap wrapper's fills said as such; the one-file
+// page opened from file://; and what one load downloads. Any error the page
+// throws or logs fails the test.
 //
 // usage: node page_test.mjs WEB-BUILD-DIR NPM-TREE CHROMIUM LISTING HISTORY SOURCE
 import { readdir, readFile, stat } from 'node:fs/promises';
@@ -643,14 +648,31 @@ try {
         same([keyed.position, keyed.focusCurrent, keyed.focusText], [`step ${at} of ${expected(4).length}`, 'step',
             keyed.history[at - 1]], `${key} in the history: the step, and the entry focused`);
     }
+    // Before the first step no entry is shown: the focus is on the list, the
+    // history's one tab stop then, and no entry says it is shown.
+    for (const [key, at, focused] of [['Home', 0, 'history'], ['ArrowDown', 1, ''], ['End', expected(4).length, ''],
+        ['Home', 0, 'history'], ['ArrowRight', 1, '']]) {
+        await page.keyboard.press(key);
+        keyed = await seen(page);
+        const [stop, firstInBox] = await page.evaluate(() => {
+            const box = document.getElementById('history').getBoundingClientRect();
+            const first = document.querySelector('#history li').getBoundingClientRect();
+            return [[...document.querySelectorAll('#history, #history button')].filter((e) => e.tabIndex === 0)
+                .map((e) => e.id || e.textContent), first.top >= box.top - 1 && first.bottom <= box.bottom + 1];
+        });
+        same([keyed.position, keyed.focusId, keyed.focusCurrent, keyed.current.length, stop, at !== 0 || firstInBox],
+            [`step ${at} of ${expected(4).length}`, focused, at === 0 ? null : 'step', at === 0 ? 0 : 1,
+                [at === 0 ? 'history' : keyed.history[at - 1]], true],
+            `${key} in the history: the step, the focus, the tab stop and, at step 0, the first entry in view`);
+    }
 
     // What a screen reader reads: the panes by their headings, the drawing by
-    // its caption, and the program's Czech words marked as Czech.
+    // a name of its own, and the program's Czech words marked as Czech.
     await page.goto(`${base}index.html?refuse=3&step=9`);
     await ready(page);
     for (const [id, name] of [['stdout', 'Standard output, as written to its file'],
         ['buffer', 'In stdio\'s buffer for standard output, not yet written'], ['stderr', 'Standard error'],
-        ['drawing', (await seen(page)).caption]])
+        ['drawing', 'The heap, drawn']])
         same((await told(page, `#${id}`))?.name, name, `#${id}: its name`);
     const unmarked = () => page.evaluate(() => {
         const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
@@ -661,6 +683,45 @@ try {
         return found;
     });
     same(await unmarked(), [], 'Czech text not marked lang="cs"');
+    // Read once: in the accessibility tree the caption is one text, and the
+    // drawing's words the drawing's description alone, nothing inside it
+    // named; every list, pane and landmark has a name; and a step, by key or
+    // by button, changes one live region, the caption.
+    const treeOf = (node, under = []) => [{ ...node, under },
+        ...(node.children ?? []).flatMap((child) => treeOf(child, [...under, node.role]))];
+    const tree = treeOf(await page.accessibility.snapshot({ interestingOnly: false }))
+        .filter((node) => node.role !== 'InlineTextBox');
+    const exposed = (text) => tree.filter((node) => [node.name, node.description].some((said) => said?.includes(text)))
+        .map((node) => node.role);
+    const drawingWords = (await told(page, '#drawing'))?.description ?? '';
+    check(drawingWords.includes('20 bytes at 0x'), `the drawing's description "${drawingWords}"`);
+    same([exposed((await seen(page)).caption), exposed(drawingWords)], [['StaticText'], ['image']],
+        'the nodes of the accessibility tree that hold the caption, and the drawing\'s words');
+    same(tree.filter((node) => node.under.includes('image') && node.name).map((node) => node.name), [],
+        'names inside the drawing');
+    const unnamed = [];
+    for (const element of await page.$$('section, ol, ul, dl, nav, form, pre, svg, [role="region"]')) {
+        const node = await page.accessibility.snapshot({ root: element, interestingOnly: false });
+        if (!node?.name) unnamed.push(await element.evaluate((e) => `${e.tagName.toLowerCase()}#${e.id}`));
+    }
+    same(unnamed, [], 'lists and panes with no name');
+    same(tree.filter((node) => node.live).map(({ role, live, atomic }) => [role, live, atomic]),
+        [['paragraph', 'polite', true]], 'the live regions of the accessibility tree, read whole when they change');
+    // In the history, where the focus moves to the entry shown and so says
+    // what the step did, none.
+    const liveRegions = () => page.evaluate(() => [...document.querySelectorAll(
+        '[aria-live]:not([aria-live="off"]), [role="status"], [role="alert"], [role="log"], output')]
+        .map((element) => [element.id, element.textContent]));
+    for (const [how, take, spoken] of [['the right arrow', () => page.keyboard.press('ArrowRight'), ['caption']],
+        ['Back', () => page.click('#back'), ['caption']],
+        ['a history entry', () => page.click('#history li:nth-child(3) button'), ['caption']],
+        ['the down arrow in the history', () => page.keyboard.press('ArrowDown'), []],
+        ['Forward', () => page.click('#forward'), ['caption']]]) {
+        const before = new Map(await liveRegions());
+        await take();
+        same((await liveRegions()).filter(([id, text]) => text !== before.get(id)).map(([id]) => id), spoken,
+            `a step by ${how}: the live regions it changes`);
+    }
     // So too at the step that prints the message, which the caption says.
     const printing = (await seen(page)).history.findIndex((entry) => entry.includes(`"${message}"`)) + 1;
     await page.goto(`${base}index.html?refuse=3&step=${printing}`);
@@ -725,6 +786,9 @@ try {
         ['refuse=9999999999999999999999', ['refuse=\u201c9999999999999999999999\u201d', 'larger than'], 'none',
             'step 0 of'],
         ['refuse=%E2%80%AEabc', ['refuse=\u201cU+202Eabc\u201d'], 'none', 'step 0 of'],
+        ['refuse=+3', ['refuse=\u201c+3\u201d'], 'none', 'step 0 of'],
+        ['refuse=%2B3', ['refuse=\u201c+3\u201d'], 'none', 'step 0 of'],
+        ['refuse=3+', ['refuse=\u201c3+\u201d'], 'none', 'step 0 of'],
         ['lang=xx', ['lang=\u201cxx\u201d', 'showing the page in English'], 'none', 'step 0 of'],
     ]) {
         await page.goto(`${base}index.html?${query}`);
@@ -771,6 +835,8 @@ try {
         for (let node = walker.nextNode(); node; node = walker.nextNode())
             if (!node.parentElement.closest(skipped) && node.parentElement.checkVisibility()) texts.push(node.textContent);
         for (const element of document.querySelectorAll('[aria-label]')) texts.push(element.getAttribute('aria-label'));
+        for (const element of document.querySelectorAll('[aria-describedby]'))
+            texts.push(document.getElementById(element.getAttribute('aria-describedby')).textContent);
         return { lang: document.documentElement.lang,
             words: texts.join(' ').replace(/"[^"]*"|0x[0-9a-f]+/g, ' ').toLowerCase().match(/\p{L}+/gu) ?? [] };
     });
@@ -826,6 +892,13 @@ try {
     await ready(czech);
     same([(await pageWords(czech)).lang, (await seen(czech)).search, (await seen(czech)).position],
         ['en', '?lang=en&refuse=4&step=10', `step 10 of ${expected(4).length}`], 'the switch back to English');
+    // The language named in any case; the Czech page's quotation marks.
+    await czech.goto(`${base}index.html?lang=CS&refuse=-1&step=3`);
+    await ready(czech);
+    await inCzech(czech, '?lang=CS');
+    const quotedIn = await seen(czech);
+    same([quotedIn.search, quotedIn.notice.includes('refuse=\u201e-1\u201c')], ['?lang=cs&refuse=0&step=3', true],
+        `?lang=CS&refuse=-1: the address, and the notice "${quotedIn.notice}"`);
     // A browser that prefers Czech gets the page in Czech, and an address without a language.
     const preferring = await newPage('a browser preferring Czech');
     await preferring.evaluateOnNewDocument(() =>
@@ -891,13 +964,63 @@ try {
         check(there.caption.includes(words), `${mistake}: the caption at its step "${there.caption}"`);
         // A step past a block's end draws the guard bytes after it, the one
         // it reaches marked, and says so in the drawing's words.
-        const guards = there.blocks.flatMap((b) => (b.words.includes('fd') ? [[b.name, b.words.slice(S)]] : []));
-        same(guards, guard ? [[guard, ['fd', 'fd', 'fd', 'fd']]] : [], `${mistake}: the guard bytes drawn at its step`);
+        const guards = there.blocks.flatMap((b) => (b.words.includes('fdfdfdfd') ? [[b.name, b.words.slice(S)]] : []));
+        same(guards, guard ? [[guard, Array(4).fill('fdfdfdfd')]] : [], `${mistake}: the guard bytes drawn at its step`);
         const said = (await told(mistaken, '#drawing'))?.description ?? '';
         check(!guard || said.includes(`${guard}, row 0, 28 bytes at`) && said.includes('16 guard bytes, each 0xfd, which this step reaches at [7]'),
             `${mistake}: the drawing's words at its step "${said}"`);
     }
     await mistaken.close();
+
+    // A value that is one of the heap wrapper's fills says so beside it:
+    // each number that the program printed from the guard bytes, in both
+    // languages, and no other. On the narrowest phone, the step that writes
+    // past a row draws the row's guard cells, each labelled as its 4 bytes,
+    // at 12 px or more, in a box of its own that scrolls sideways.
+    const filling = await newPage('the fills');
+    await filling.setViewport({ width: 1280, height: 900 });
+    for (const [language, note] of [['en', ' (-33686019 is 0xfdfdfdfd: the heap wrapper\'s guard bytes)'],
+        ['cs', ' (-33686019 je 0xfdfdfdfd: ochranné bajty kontrolní vrstvy haldy)']]) {
+        await filling.goto(`${base}faulty/read-past-row/index.html?lang=${language}&step=999`);
+        await ready(filling);
+        const prints = (await seen(filling)).history.filter((entry) => /printf /.test(entry));
+        same(prints.filter((entry) => entry.includes('"-33686019 "')).length, R, `${language}: the guard bytes printed`);
+        same(prints.filter((entry) => entry.includes(note)), prints.filter((entry) => entry.includes('"-33686019 "')),
+            `${language}: the prints that say that -33686019 is the guard bytes`);
+    }
+    // And so each fill, as a number and as an address, where the page
+    // shows a variable's value or a value stored.
+    same(await filling.evaluate(async () => {
+        const { noted } = await import('./draw.js');
+        return [[0xfdfdfdfd, false], [0xdddddddd, true], [0xa5a5a5a5, false], [0xfdfdfdfc, false], [0xdddddddd, false]]
+            .map(([word, isArray]) => noted(word | 0, isArray));
+    }), ['-33686019 (0xfdfdfdfd: ochranné bajty kontrolní vrstvy haldy)', '0xdddddddd (výplň uvolněného bloku od kontrolní vrstvy haldy)',
+        '-1515870811 (0xa5a5a5a5: výplň nového bloku od kontrolní vrstvy haldy, nic do něj nebylo uloženo)', '-33686020',
+        '-572662307 (0xdddddddd: výplň uvolněného bloku od kontrolní vrstvy haldy)'], 'in Czech, each fill said beside it');
+    await filling.setViewport({ width: 320, height: 568 });
+    await filling.goto(`${base}faulty/write-past-row/index.html?step=999`);
+    await ready(filling);
+    const past = (await seen(filling)).history.findIndex((entry) => entry.includes('is written past the end of')) + 1;
+    await filling.goto(`${base}faulty/write-past-row/index.html?step=${past - 1}`);
+    await ready(filling);
+    await filling.focus('#forward');
+    await filling.keyboard.press('ArrowRight');
+    const narrow = await filling.evaluate(() => {
+        const svg = document.getElementById('drawing');
+        const box = document.getElementById('drawing-box');
+        return { guards: [...svg.querySelectorAll('text')].filter((text) => text.textContent === 'fdfdfdfd').length,
+            smallest: Math.min(...[...svg.querySelectorAll('text')].map((text) =>
+                parseFloat(getComputedStyle(text).fontSize) * Math.hypot(text.getScreenCTM().a, text.getScreenCTM().b))),
+            scrolls: box.scrollWidth > box.clientWidth && box.scrollWidth >= svg.getBoundingClientRect().width,
+            sideways: document.documentElement.scrollWidth > window.innerWidth, stop: box.tabIndex === 0 };
+    });
+    same(narrow, { guards: 4, smallest: 12, scrolls: true, sideways: false, stop: true },
+        `write-past-row at 320 px, step ${past}: the guard cells, the smallest text, the drawing's box`);
+    await axe(filling, `write-past-row at 320 px, step ${past}`);
+    await filling.keyboard.press('ArrowRight');
+    same(await filling.$eval('#drawing-box', (box) => [box.scrollWidth > box.clientWidth, box.tabIndex === 0]), [false, false],
+        `write-past-row at 320 px, step ${past + 1}: the drawing's box scrolls, and is a tab stop`);
+    await filling.close();
 
     // While the module loads the page says so and its controls wait; keys
     // pressed then do nothing; a module that cannot load is said.
@@ -981,7 +1104,6 @@ try {
                         picture.top + Math.min(picture.height, 100) <= window.innerHeight,
                     inBoxes: inside(line, box(document.getElementById('source'))) &&
                         inside(entry, box(document.getElementById('history'))),
-                    drawingAndLine: Math.max(picture.bottom, line?.bottom ?? 0) - Math.min(picture.top, line?.top ?? Infinity),
                     span: Math.max(...[picture, line, entry, status, stdout].filter(Boolean).map((r) => r.bottom)) -
                         Math.min(...[picture, line, entry, status, stdout].filter(Boolean).map((r) => r.top)),
                     room: window.innerHeight - controls.height,
@@ -991,11 +1113,7 @@ try {
             const where = `${what}, refuse ${refuse}, step ${step}`;
             check(!layout.sideways, `${where}: the page scrolls sideways`);
             same(await clashes(page), [], `${where}: texts of the drawing that run into each other`);
-            // At 200%, the pixels that the text takes: as many as 12 CSS px at 100%.
-            check(layout.smallest * zoom >= 12, `${where}: the drawing's smallest text is ${layout.smallest.toFixed(1)} px`);
-            if (zoom > 1)
-                check(layout.drawingAndLine <= layout.room, `${where}: the drawing and the source line span ` +
-                    `${layout.drawingAndLine.toFixed(0)} px, more than the ${layout.room.toFixed(0)} px below the controls`);
+            check(layout.smallest >= 12, `${where}: the drawing's smallest text is ${layout.smallest.toFixed(1)} px`);
             const { closest } = await seen(page);
             check(closest === null || closest * zoom >= 3, // null: fewer than two arrows
                 `${where}: two arrows come within ${closest?.toFixed(1)} px of each other`);
@@ -1004,14 +1122,84 @@ try {
             if (width >= 1000) {
                 check(layout.words === null || layout.words >= layout.body - 0.5, // null: no number drawn
                     `${where}: the drawing's numbers are ${layout.words?.toFixed(1)} px against ${layout.body} px text`);
-                check(layout.span <= layout.room, `${where}: the source line, history entry, drawing, status and ` +
-                    `standard output span ${layout.span.toFixed(0)} px, more than the ${layout.room.toFixed(0)} px below the controls`);
+                // Where the screen is wide as well (at a projector the stack
+                // is what shows beside the drawing: see below).
+                if (width >= 1200)
+                    check(layout.span <= layout.room, `${where}: the source line, history entry, drawing, status and ` +
+                        `standard output span ${layout.span.toFixed(0)} px, more than the ${layout.room.toFixed(0)} px below the controls`);
             }
             const dark = /rgb\((\d+), (\d+), (\d+)\)/.exec(layout.background).slice(1).map(Number).reduce((a, b) => a + b) < 200;
             same(dark, scheme === 'dark', `${where}: a dark background`);
         }
     }
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+
+    // The drawing's text as shown (its computed size, times the scale at
+    // which its place is drawn on the screen) at every step of every run, in
+    // both languages, on each screen that a class uses: a laptop, a
+    // projector, a phone on its side, a 1280 x 800 screen at 150% and 200%,
+    // a phone upright and the narrowest; never under 12 CSS px, and nothing
+    // wider than the screen. At the projector, scrolled once, to the
+    // controls, and then stepped with Forward: the controls, the line marked
+    // and two lines either side of it, the whole drawing and the innermost
+    // call with its variables are on the screen together at every step. The
+    // glossary starts open only where it and the controls fit the screen:
+    // not on a phone, nor at the projector.
+    const screens = await newPage('every screen');
+    for (const [width, height, zoom = 1] of [[1280, 800], [1024, 768], [812, 375], [768, 432], [640, 400, 2],
+        [375, 812], [320, 568]]) {
+        await screens.setViewport({ width, height, deviceScaleFactor: zoom });
+        const projector = width === 1024 && height === 768;
+        for (const language of ['en', 'cs']) {
+            for (const refuse of cases) {
+                const where = `${width} x ${height}, ${language}, refuse ${refuse}`;
+                await screens.goto(`${base}index.html?lang=${language}&refuse=${refuse}`);
+                await ready(screens);
+                if (refuse === 0)
+                    same(await screens.$eval('header details', (details) => details.open), width >= 640 && height >= 800,
+                        `${where}: the glossary open as the page opens`);
+                const found = await screens.evaluate((projector) => {
+                    const $ = (id) => document.getElementById(id);
+                    const svg = $('drawing');
+                    const smallest = () => Math.min(...[...svg.querySelectorAll('text')].map((text) => {
+                        const m = text.getScreenCTM();
+                        return parseFloat(getComputedStyle(text).fontSize) * Math.hypot(m.a, m.b);
+                    }));
+                    if (projector) window.scrollTo(0, $('controls').offsetTop);
+                    const fails = [];
+                    const total = Number(/(\d+)\D*$/.exec($('position').textContent)[1]);
+                    for (let step = 0; step <= total; step++) {
+                        if (step > 0) $('forward').click();
+                        const small = smallest();
+                        if (small < 12) fails.push(`step ${step}: text drawn at ${small.toFixed(1)} px`);
+                        if (document.documentElement.scrollWidth > window.innerWidth) fails.push(`step ${step}: the page scrolls sideways`);
+                        if (!projector) continue;
+                        const bar = $('controls').getBoundingClientRect();
+                        const inView = (element) => {
+                            const r = element.getBoundingClientRect();
+                            return r.top >= bar.bottom - 1 && r.bottom <= window.innerHeight + 1 && r.left >= 0 &&
+                                r.right <= window.innerWidth;
+                        };
+                        const line = document.querySelector('#source li[aria-current]');
+                        const lines = [...$('source').children];
+                        const around = line ? lines.slice(Math.max(0, lines.indexOf(line) - 2), lines.indexOf(line) + 3) : [];
+                        const box = $('source').getBoundingClientRect();
+                        const frame = $('stack').lastElementChild ?? $('calls');
+                        const missed = [[bar.top >= 0 && bar.bottom <= window.innerHeight, 'the controls'],
+                            [around.every((li) => inView(li) && li.getBoundingClientRect().top >= box.top - 1 &&
+                                li.getBoundingClientRect().bottom <= box.bottom + 1), 'the line marked and two either side'],
+                            [inView(svg), 'the whole drawing'], [inView(frame), 'the innermost call']]
+                            .filter(([ok]) => !ok).map(([, what]) => what);
+                        if (step > 0 && !line) missed.push('a line marked');
+                        if (missed.length) fails.push(`step ${step}: out of view: ${missed.join(', ')}`);
+                    }
+                    return fails;
+                }, projector);
+                same(found.slice(0, 3), [], `${where}`);
+            }
+        }
+    }
+    await screens.close();
 
     // Before its script runs (here: never), the page reads as a page, in
     // English, and says what it needs.

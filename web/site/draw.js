@@ -25,8 +25,9 @@ const LOCAL_ROW = 34; // two lines: the frame's name, then the pointer's
 // The narrow one, where the wide would not fit unscaled: smaller cells and
 // 12 px text, a row's labels right of it and the array's above it, and a
 // gap named by its size alone.
-const WIDE = { label: 80, slot: 76, cell: 36, lane: 6, top: 8, narrow: false };
-const NARROW = { label: 0, slot: 52, cell: 26, lane: 5, top: 24, narrow: true, labels: 64 };
+// A guard cell, labelled with its 4 bytes in two lines of 12 px, is `guard` wide.
+const WIDE = { label: 80, slot: 76, cell: 36, guard: 36, lane: 6, top: 8, narrow: false };
+const NARROW = { label: 0, slot: 52, cell: 26, guard: 32, lane: 5, top: 24, narrow: true, labels: 64 };
 
 export const hex = (address) => `0x${(address >>> 0).toString(16)}`;
 
@@ -35,6 +36,19 @@ export const hex = (address) => `0x${(address >>> 0).toString(16)}`;
 const UNWRITTEN = 0xa5a5a5a5 | 0;
 export const shown = (word, isArray) =>
     word === UNWRITTEN ? '?' : isArray ? (word === 0 ? 'NULL' : hex(word)) : String(word);
+
+// What a word that holds one of the heap wrapper's fills (each of its 4
+// bytes the same) is, or '' for any other; a word with that said beside it,
+// as a number or (`isArray`) as an address; and so in words, where a word
+// still as the fresh block was filled is a ? as in its cell.
+const FILLS = new Map([[UNWRITTEN, 'fill.fresh'], [0xdddddddd | 0, 'fill.freed'], [0xfdfdfdfd | 0, 'fill.guard']]);
+export const filled = (word) => (FILLS.has(word | 0) ? t(FILLS.get(word | 0)) : '');
+export const noted = (word, isArray) => {
+    const fill = filled(word);
+    if (!fill) return isArray ? (word === 0 ? 'NULL' : hex(word)) : String(word);
+    return isArray ? `${hex(word)} (${fill})` : `${word | 0} (${hex(word)}: ${fill})`;
+};
+export const said = (word, isArray) => (word === UNWRITTEN ? '?' : noted(word, isArray));
 
 // What request n obtained, as the program names it.
 export const named = (request) => (request === 1 ? 'matice' : `matice[${request - 2}]`);
@@ -138,7 +152,7 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
     const guardsOf = (entry) => (guard?.block === entry.block && !entry.freed ? GUARD_WORDS : 0);
     const widthOf = (size) => {
         const cellOf = (entry) => (entry.request === 1 ? size.slot : size.cell);
-        const across = (entry, guards) => (entry.size / 4 + guards) * cellOf(entry) +
+        const across = (entry, guards) => entry.size / 4 * cellOf(entry) + guards * size.guard +
             (size.narrow && entry.request !== 1 ? size.labels : 0);
         const widest = Math.max(...run.obtained.map((entry) => across(entry, 0)),
             ...blocks.map((entry) => across(entry, guardsOf(entry))));
@@ -155,7 +169,7 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         tagged ? size.top + down + LOCAL_ROW * most : 0) + 8;
     const sized = (w, h, narrow) => {
         changed(svg, 'viewBox', `0 0 ${w} ${h}`);
-        if (svg.style.maxWidth !== `${w}px`) svg.style.maxWidth = `${w}px`;
+        if (svg.style.width !== `${w}px`) svg.style.width = `${w}px`;
         svg.classList.toggle('narrow', narrow);
     };
     if (blocks.length === 0) {
@@ -166,7 +180,7 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         const key = JSON.stringify([said, narrow, none || [width, height]]);
         if (state?.empty === key) return;
         drawn.set(svg, { empty: key });
-        svg.replaceChildren(element('text', { x: 0, y: 26, class: 'note' }, said));
+        svg.replaceChildren(element('text', { x: 0, y: 26, class: 'note', 'aria-hidden': 'true' }, said));
         if (none) sized(narrow ? 300 : 400, 40, narrow);
         else sized(width, height, narrow);
         return;
@@ -177,7 +191,8 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
             markerHeight: 6, orient: 'auto-start-reverse' });
         marker.append(element('path', { d: 'M 0 0 L 10 5 L 0 10 z' }));
         defs.append(marker);
-        state = { heap: element('g', { class: 'heap' }), locals: element('g', {}) };
+        // Hidden from a screen reader, which reads the drawing's words instead.
+        state = { heap: element('g', { class: 'heap', 'aria-hidden': 'true' }), locals: element('g', { 'aria-hidden': 'true' }) };
         state.heap.append(element('g', {}), element('g', {}));
         svg.replaceChildren(defs, state.heap, state.locals);
         drawn.set(svg, state);
@@ -262,7 +277,7 @@ function drawBlocks(layer, state, blocks, { size, cellOf, base }, guardsOf, guar
         labels.forEach(([kind, text], k) => {
             const at = !size.narrow ? { x: 0, y: top + 14 + 15 * k }
                 : entry.request === 1 ? { x: 58 * k, y: top - 8 }
-                    : { x: left + (cells + guards) * cellW + 6, y: top + 12 + 13 * k };
+                    : { x: left + cells * cellW + guards * size.guard + 6, y: top + 12 + 13 * k };
             group.append(element('text', { ...at, class: kind }, text));
         });
         if (entry.freed) {
@@ -279,10 +294,13 @@ function drawBlocks(layer, state, blocks, { size, cellOf, base }, guardsOf, guar
         // The guard bytes that the step reaches, after the block's words:
         // what the heap wrapper put there, the word reached marked.
         for (let g = 0; g < guards; g++) {
-            const x = left + (cells + g) * cellW;
-            group.append(element('rect', { x, y: top, width: cellW, height: h,
+            const x = left + cells * cellW + g * size.guard;
+            group.append(element('rect', { x, y: top, width: size.guard, height: h,
                 class: g === guard.word ? 'cell guard reached' : 'cell guard' }));
-            group.append(element('text', { x: x + cellW / 2, y: top + h / 2 + 5, class: 'word guard' }, 'fd'));
+            const bytes = element('text', { class: 'word guard' });
+            bytes.append(element('tspan', { x: x + size.guard / 2, y: top + h / 2 - 2 }, 'fdfd'),
+                element('tspan', { x: x + size.guard / 2, y: top + h / 2 + 11 }, 'fdfd'));
+            group.append(bytes);
         }
         groups.set(key, group);
     }
@@ -361,13 +379,13 @@ export function described(steps, step) {
     return blocks.map((entry) => {
         const head = t('described.head', { role: role(entry.request), bytes: bytes(entry.size), address: hex(entry.block) });
         if (guard?.block === entry.block && !entry.freed) {
-            const words = entry.words.map((word) => shown(word, entry.request === 1)).join(' ');
+            const words = entry.words.map((word) => said(word, entry.request === 1)).join(' ');
             return t('described.guard', { head, words, index: entry.size / 4 + guard.word });
         }
         if (entry.freed) return t('described.freed', { head });
         if (entry.words.length === 0) return t('described.empty', { head });
         const words = entry.words.map((word, i) => {
-            const value = shown(word, entry.request === 1);
+            const value = said(word, entry.request === 1);
             if (entry.request !== 1) return value;
             const target = at.get(word >>> 0);
             const slot = !target ? 'described.slot' : target.freed ? 'described.slot.dangling' : 'described.slot.to';

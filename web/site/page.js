@@ -6,7 +6,7 @@
 // carries the module, its line table and its source in #embedded; the
 // served one fetches them, and so with the page's words in each language
 // (?lang=en or cs, else the browser's language).
-import { blocksAt, described, draw, hex, named, rehearse, role, shown } from './draw.js';
+import { blocksAt, described, draw, filled, hex, named, noted, rehearse, role, said } from './draw.js';
 import { codeStart, run } from './run.js';
 import { chosen, current, nodes, t, use } from './words.js';
 
@@ -21,6 +21,10 @@ let languageNamed = false; // whether the address named the language, which it t
 // shown, and of the step that the address asked for, true until the reader
 // steps.
 const notes = { run: [], step: [] };
+
+// The glossary starts open where the screen has room for it and the
+// controls together: not on a phone, nor at a projector's 768 px.
+if (!matchMedia('(min-width: 40rem) and (min-height: 50rem)').matches) document.querySelector('header details').open = false;
 
 const embedded = (() => {
     const element = document.getElementById('embedded');
@@ -64,8 +68,12 @@ async function load() {
 function quoted(text) {
     const shown = text.replace(/[\p{Cc}\p{Cf}\p{Zl}\p{Zp}]/gu,
         (c) => `U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`);
-    return `\u201c${shown.length > 40 ? `${shown.slice(0, 40)}\u2026` : shown}\u201d`;
+    return t('quoted', { text: shown.length > 40 ? `${shown.slice(0, 40)}\u2026` : shown });
 }
+
+// The address's query, a + in it read as the plus that it is (a form's
+// space, which no address of the page's holds).
+const query = () => new URLSearchParams(location.search.replaceAll('+', '%2B'));
 
 // The largest request or step that the address may name: more than the runner
 // can read would be another number by the time it reached it.
@@ -77,9 +85,9 @@ const unusable = (name, text, why) =>
 // What the address asks for; what it cannot use is said in the notes (a
 // language it names that the page lacks, with those of the step).
 function wanted(unknownLanguage) {
-    const query = new URLSearchParams(location.search);
+    const asked = query();
     const number = (name, said) => {
-        const text = query.get(name);
+        const text = asked.get(name);
         if (text === null || text === '') return null;
         if (/^[0-9]+$/.test(text) && Number(text) <= most) return Number(text);
         said.push(unusable(name, text, /^[0-9]+$/.test(text) ? t('why.large', { most }) : t(`why.${name}`)));
@@ -90,7 +98,7 @@ function wanted(unknownLanguage) {
     if (unknownLanguage !== null) notes.step.push(unusable('lang', unknownLanguage, t('why.lang')));
     const refuse = number('refuse', notes.run) ?? 0;
     const at = number('step', notes.step);
-    const by = query.get('by');
+    const by = asked.get('by');
     if (by !== null && by !== 'line' && by !== 'event') notes.step.push(unusable('by', by, t('why.by')));
     return { refuse, step: at ?? 0, byLine: by === 'line' };
 }
@@ -159,14 +167,18 @@ function visible(text) {
 
 // Output as a C string literal.
 const literal = (text) => `"${text.replaceAll('\\', '\\\\').replaceAll('"', '\\"').replaceAll('\n', '\\n')}"`;
-const meaning = (text) => (text.includes('Nedostatek pameti.') ? t('meaning.refused') : '');
+const meaning = (text) => (text.includes('Nedostatek pameti.') ? t('meaning.refused') : '') + fillsIn(text);
+// Each number in printed text that is one of the heap wrapper's fills, said.
+const fillsIn = (text) => [...new Set(text.match(/-?\d+/g) ?? [])]
+    .filter((n) => String(Number(n) | 0) === n && filled(Number(n)))
+    .map((n) => t('fill.printed', { value: n, word: hex(Number(n)), fill: filled(Number(n)) })).join('');
 
 function stored(item) {
     const name = named(item.request);
-    if (item.request === 1) return item.words.map((w) => `${name}[${w.index}] = ${shown(w.value, true)}`).join(', ');
+    if (item.request === 1) return item.words.map((w) => `${name}[${w.index}] = ${said(w.value, true)}`).join(', ');
     const first = item.words[0].index;
     const last = item.words.at(-1).index;
-    const values = item.words.map((w) => shown(w.value, false)).join(' ');
+    const values = item.words.map((w) => said(w.value, false)).join(' ');
     return t(first === last ? 'store.one' : 'store.many', { name, first, last, values });
 }
 
@@ -267,10 +279,10 @@ const numbered = (at) => ($('by-line').checked ? at : result.lines[at - 1].event
 // pointer by its address and the block it points at, held or given back.
 function valued({ name, value, pointer }, item) {
     if (value === null) return `${name} = ?`;
-    if (!pointer) return `${name} = ${value}`;
+    if (!pointer) return `${name} = ${noted(value, false)}`;
     if (value === 0) return `${name} = nullptr`;
     const obtained = result.lines.find((s) => s.kind === 'request' && s.block === value);
-    if (!obtained) return `${name} = ${hex(value)}`;
+    if (!obtained) return `${name} = ${noted(value, true)}`;
     return t(item.view.has(value) ? 'pointer' : 'pointer.freed', { name, address: hex(value), block: named(obtained.request) });
 }
 const titled = (item) => (item.line ? t('step.line', { line: item.line, what: describe(item) }) : describe(item));
@@ -309,13 +321,18 @@ function showHistory() {
     }));
 }
 
-// Scrolls a box of its own so that `item` shows, without moving the page.
-function reveal(box, item) {
+// Scrolls a box of its own so that `item` shows, with `context` items
+// either side of it, without moving the page.
+function reveal(box, item, context = 0) {
     if (!item) return;
+    let [first, last] = [item, item];
+    for (let k = 0; k < context; k++) [first, last] = [first.previousElementSibling ?? first, last.nextElementSibling ?? last];
     const top = item.offsetTop; // the box is its offset parent
-    if (top < box.scrollTop || top + item.offsetHeight > box.scrollTop + box.clientHeight)
-        // A third of the box above it, or less if so it would not fit.
-        box.scrollTop = Math.max(0, top - Math.max(0, Math.min(box.clientHeight / 3, box.clientHeight - item.offsetHeight)));
+    if (first.offsetTop < box.scrollTop || last.offsetTop + last.offsetHeight > box.scrollTop + box.clientHeight)
+        // A third of the box above it, or less if so it would not fit, and
+        // no less than the items before it that are to show.
+        box.scrollTop = Math.max(0, Math.min(first.offsetTop - 4,
+            top - Math.max(0, Math.min(box.clientHeight / 3, box.clientHeight - item.offsetHeight))));
 }
 
 function showText() {
@@ -359,17 +376,24 @@ function showStep() {
     // so that a held key redoes two or three of them, not all.
     const entries = $('history').children;
     const followed = $('history').contains(document.activeElement);
+    // When the focus moves there to another entry, that entry says what the
+    // step did, and the caption, which says it too, is not spoken as well.
+    const moved = followed && document.activeElement !== (step > 0 ? entries[step - 1].firstChild : $('history'));
+    const live = moved ? 'off' : 'polite';
+    if ($('caption').getAttribute('aria-live') !== live) $('caption').setAttribute('aria-live', live);
     const from = marked.step === null ? 0 : Math.max(0, Math.min(marked.step, step) - 2);
     const to = marked.step === null ? entries.length : Math.min(entries.length, Math.max(marked.step, step) + 1);
     for (let i = from; i < to; i++) {
         const button = entries[i].firstChild;
         entries[i].classList.toggle('done', i < step - 1);
-        button.tabIndex = i === Math.max(0, step - 1) ? 0 : -1;
+        button.tabIndex = i === step - 1 ? 0 : -1;
         if (i === step - 1) button.setAttribute('aria-current', 'step');
         else button.removeAttribute('aria-current');
     }
     marked.step = step;
-    if (followed && step > 0) entries[step - 1].firstChild.focus({ preventScroll: true });
+    // Before the first step the history's stop is the list itself.
+    $('history').tabIndex = step === 0 ? 0 : -1;
+    if (followed) (step > 0 ? entries[step - 1].firstChild : $('history')).focus({ preventScroll: true });
     const lines = $('source').children;
     lines[marked.line - 1]?.removeAttribute('aria-current');
     marked.line = item?.line ?? 0;
@@ -381,6 +405,7 @@ function showStep() {
     showStack(said);
     // draw redraws only what the step changed (most lines, nothing).
     draw($('drawing'), result.steps, step, drawnFor ?? undefined);
+    scrollable();
     put('drawing-text', described(result.steps, step));
     const blocks = blocksAt(result.steps, step);
     const held = blocks.filter((b) => !b.freed).length;
@@ -393,8 +418,8 @@ function showStep() {
     showStatus();
     remember();
     // What is read of the layout, once all is written: one layout, not one a box.
-    reveal($('history'), entries[step - 1]);
-    if (item?.line) reveal($('source'), lines[item.line - 1]);
+    reveal($('history'), entries[Math.max(0, step - 1)]);
+    if (item?.line) reveal($('source'), lines[item.line - 1], 2);
 }
 
 // Shows step `to` of the run shown; a step the reader takes ends what the
@@ -469,18 +494,29 @@ async function offer() {
 // tall they wrap; and the drawing takes the size that its room allows.
 new ResizeObserver(() => {
     document.documentElement.style.scrollPaddingTop = `${$('controls').offsetHeight + 8}px`;
-    document.documentElement.style.setProperty('--controls', `${$('controls').offsetHeight}px`);
 }).observe($('controls'));
 let drawnFor = null;
 new ResizeObserver(() => {
     const width = $('picture').clientWidth;
-    if (result && width !== drawnFor) draw($('drawing'), result.steps, step, width);
+    const redrawn = result && width !== drawnFor;
+    if (redrawn) draw($('drawing'), result.steps, step, width);
     drawnFor = width;
+    if (redrawn) scrollable();
 }).observe($('picture'));
 
+// The drawing's box, where the drawing is wider than it and so scrolls, is a
+// tab stop, so that the keys scroll it too.
+function scrollable() {
+    const box = $('drawing-box');
+    const scrolls = parseFloat($('drawing').style.width) > (drawnFor ?? box.clientWidth);
+    if (scrolls === box.hasAttribute('tabindex')) return;
+    if (scrolls) box.tabIndex = 0;
+    else box.removeAttribute('tabindex');
+}
+
 async function main() {
-    const { language, unknown } = chosen(new URLSearchParams(location.search));
-    languageNamed = new URLSearchParams(location.search).get('lang') === language;
+    const { language, unknown } = chosen(query());
+    languageNamed = query().get('lang')?.toLowerCase() === language;
     const loading = load(); // meanwhile; a failure is said where it is awaited
     loading.catch(() => {});
     use(language, await catalogOf(language));

@@ -9,12 +9,12 @@ let language = 'en';
 let catalog = {};
 let rules = new Intl.PluralRules('en');
 
-// The language that the address names (lang=), else the first of the
+// The language that the address names (lang=, in any case), else the first of the
 // browser's that the page has, else English; and what the address named
 // that the page does not have, or null.
 export function chosen(query, preferred = navigator.languages) {
     const asked = query.get('lang');
-    if (asked !== null && languages.includes(asked)) return { language: asked, unknown: null };
+    if (asked !== null && languages.includes(asked.toLowerCase())) return { language: asked.toLowerCase(), unknown: null };
     const known = preferred.map((tag) => tag.toLowerCase().split('-')[0]).find((tag) => languages.includes(tag));
     return { language: known ?? 'en', unknown: asked };
 }
