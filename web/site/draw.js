@@ -109,7 +109,7 @@ const GUARD_WORDS = 4; // the heap wrapper's 16 guard bytes
 function guarded(steps, step) {
     const item = steps[step - 1];
     if (!item || (item.kind !== 'outside' && item.kind !== 'overrun')) return null;
-    return { block: item.block, word: Math.floor((item.at - item.size) / 4) };
+    return { block: item.block, word: Math.floor(item.at / 4) - Math.floor(item.size / 4) };
 }
 
 // What each drawing holds, as drawn last: its layers, and what each was
@@ -362,7 +362,7 @@ export function described(steps, step) {
         const head = t('described.head', { role: role(entry.request), bytes: bytes(entry.size), address: hex(entry.block) });
         if (guard?.block === entry.block && !entry.freed) {
             const words = entry.words.map((word) => shown(word, entry.request === 1)).join(' ');
-            return t('described.guard', { head, words, index: entry.size / 4 + guard.word });
+            return t('described.guard', { head, words, index: Math.floor(entry.size / 4) + guard.word });
         }
         if (entry.freed) return t('described.freed', { head });
         if (entry.words.length === 0) return t('described.empty', { head });

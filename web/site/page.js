@@ -12,9 +12,10 @@ import { chosen, current, nodes, t, use } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const decoder = new TextDecoder();
-let program = null; // { module, table, source, plain: the run with none refused }
+let program = null; // { module, table, source, plain: the run with none refused, runs: each run tried, by refusal }
 let result = null; // the run shown, with the request that it refused
 let step = 0;
+let faults = null; // faults.js, once a run goes wrong
 let latest = 0; // the number of the run chosen last; an older one that ends later is dropped
 let languageNamed = false; // whether the address named the language, which it then keeps
 // What the notice says, in two parts: of the run shown, true while it is
@@ -171,6 +172,7 @@ function stored(item) {
 }
 
 function describe(item) {
+    if (faulty(item)) return faults.said(item, { lines: result.lines, source: program.source, numbered, valued });
     const values = { size: item.size, address: hex(item.block ?? 0), role: role(item.request), request: item.request };
     switch (item.kind) {
     case 'request':
@@ -184,15 +186,7 @@ function describe(item) {
             bytes: t('bytes', { n: item.printed - item.from }) });
     case 'release':
         if (item.request > 0) return t('step.release', values);
-        if (item.request < 0) return t('step.release.null');
-        if (item.freedAt > 0)
-            return t('step.release.twice', { ...values, role: role(item.owner), step: numbered(item.freedAt) });
-        return t(item.fromFreed ? 'step.release.freed' : 'step.release.unknown', values);
-    case 'overrun':
-        return t('step.overrun', { name: named(item.request), index: Math.floor(item.at / 4), role: role(item.request),
-            bytes: t('bytes', { n: item.size }) });
-    case 'trap':
-        return t('step.trap', { message: item.message });
+        return t('step.release.null');
     case 'call':
         return t('step.call', { caller: item.calls.at(-2).name, name: item.name,
             values: item.stack.at(-1).variables.map((v) => valued(v, item)).join(', ') });
@@ -200,15 +194,6 @@ function describe(item) {
         return t('step.leave', { name: item.name, caller: item.to.name, line: item.to.line });
     case 'line':
         return t('step.ran');
-    case 'outside':
-        return t(item.store ? 'step.outside.store' : 'step.outside.load', { name: named(item.request),
-            index: Math.floor(item.at / 4), role: role(item.request), bytes: t('bytes', { n: item.size }) });
-    case 'stale':
-        return t(item.store ? 'step.stale.store' : 'step.stale.load', { name: named(item.request),
-            index: Math.floor(item.at / 4), role: role(item.request), step: numbered(item.freedAt) });
-    case 'wild':
-        return t(item.fromFreed ? 'step.wild.freed' : 'step.wild', { address: hex(item.address),
-            what: t(item.store ? 'wild.store' : 'wild.load') });
     case 'write': {
         const bytes = t('bytes', { n: item.to - item.from });
         const said = item.put > 0 ? t('step.write.put', { bytes, text: literal(item.text),
@@ -216,12 +201,8 @@ function describe(item) {
             : t(item.fd === 1 ? 'step.write.out' : 'step.write.err', { bytes, text: literal(item.text) });
         return item.line ? said : t('step.runner', { what: said });
     }
-    default: {
-        const said = t('step.return', { status: item.status, shown: item.status & 255 });
-        if (item.held.length === 0) return said;
-        return t('step.return.leak', { said,
-            blocks: item.held.map((request) => t('leaked', { name: named(request), request })).join(', ') });
-    }
+    default:
+        return t('step.return', { status: item.status, shown: item.status & 255 });
     }
 }
 // The frames shown, each as [function, line, its variables and their
@@ -321,12 +302,12 @@ function reveal(box, item) {
 function showText() {
     const at = step > 0 ? result.steps[step - 1] : { out: 0, err: 0, printed: 0 };
     put('stdout', visible(decoder.decode(result.out.slice(0, at.out))));
-    put('buffer', visible(decoder.decode(result.out.slice(at.out, at.printed))));
+    put('buffer', visible(decoder.decode(result.printed.slice(at.out, at.printed))));
     put('stderr', visible(decoder.decode(result.err.slice(0, at.err))));
 }
 
 // A step that breaks a rule of C or ends the run where the program went wrong.
-const faulty = (item) => ['overrun', 'outside', 'stale', 'wild', 'trap'].includes(item.kind) ||
+const faulty = (item) => ['overrun', 'outside', 'stale', 'wild', 'trap', 'null'].includes(item.kind) ||
     (item.kind === 'release' && item.request === 0) || (item.kind === 'return' && item.held.length > 0);
 
 function showStatus() {
@@ -415,8 +396,12 @@ function go(to, asked = false) {
 async function start(refuse, at, asked = false) {
     const mine = ++latest;
     document.body.dataset.state = 'running';
-    // The run with none refused is the one that the menu was made from.
-    const ran = refuse === 0 && program.plain ? program.plain : await run(program.module, refuse, program.table);
+    // The run with none refused is the one that the menu was made from;
+    // every other, once tried, is kept.
+    const ran = await (program.runs.get(refuse) ?? run(program.module, refuse, program.table));
+    program.runs.set(refuse, ran);
+    // The words of what goes wrong, for a run that needs them.
+    if (ran.lines.some(faulty)) faults ??= await import('./faults.js');
     if (mine !== latest) return;
     result = { ...ran, events: ran.steps, refuse };
     chooseSteps();
@@ -428,7 +413,8 @@ async function start(refuse, at, asked = false) {
         notes.run.push(t('notice.unmade', { requests: t('requests', { n: result.requests }), refuse }));
     const fault = result.steps.findIndex(faulty);
     if (fault >= 0)
-        notes.run.push(t('notice.fault', { step: fault + 1, line: result.steps[fault].line }));
+        notes.run.push(t('notice.fault', { step: fault + 1, line: result.steps[fault].line,
+            frame: faults.frameOf(result.steps[fault], valued) || 'main', what: describe(result.steps[fault]) }));
     if (at > result.steps.length)
         notes.step.push(t('notice.past', { step: at, steps: t('stepCount', { n: result.steps.length }) }));
     showNotice();
@@ -447,6 +433,7 @@ function chooseSteps() {
 async function offer() {
     const plain = await run(program.module, 0, program.table);
     program.plain = plain;
+    program.runs.set(0, plain);
     const select = $('refuse');
     const requests = plain.lines.filter((item) => item.kind === 'request');
     const rows = requests.length - 1;
@@ -487,7 +474,7 @@ async function main() {
     translate();
     const loaded = await loading;
     const module = await WebAssembly.compile(loaded.bytes);
-    program = { module, source: loaded.source,
+    program = { module, source: loaded.source, runs: new Map(),
         table: { rows: loaded.lines.rows, functions: loaded.lines.functions, codeStart: codeStart(loaded.bytes) } };
     showSource();
     await offer();
@@ -540,7 +527,25 @@ async function main() {
     document.addEventListener('keyup', letGo);
     window.addEventListener('blur', letGo);
     await start(refuse, at, true);
-    setTimeout(() => rehearse(program.plain.lines, drawnFor ?? $('picture').clientWidth));
+    setTimeout(() => {
+        rehearse(program.plain.lines, drawnFor ?? $('picture').clientWidth);
+        tryAll();
+    });
+}
+
+// Runs the program with each request of the menu refused in turn, one at a
+// time between the reader's steps, and marks each option whose run goes
+// wrong with the step where it does; then body's data-tried is "all".
+async function tryAll() {
+    for (const option of $('refuse').options) {
+        const refuse = Number(option.value);
+        await new Promise((done) => setTimeout(done));
+        const ran = program.runs.get(refuse) ?? await run(program.module, refuse, program.table);
+        program.runs.set(refuse, ran);
+        const fault = ran.steps.findIndex(faulty);
+        if (fault >= 0) option.textContent = t('menu.wrong', { option: option.textContent, step: fault + 1 });
+    }
+    document.body.dataset.tried = 'all';
 }
 
 // A page that cannot run says why, in its language if it has its words.
