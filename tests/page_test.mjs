@@ -879,8 +879,11 @@ try {
         const last = have.options.length - 1; // past the last request: none refused
         same(marked, wrong.includes(0) ? [...wrong, last] : wrong, `${mistake}: the refusals marked in the menu as going wrong (${have.options.join(' | ')})`);
         const fault = have.faults[0] ?? -1;
-        const line = at === null ? null : lineIn(copy, at);
-        check(at === null || line !== undefined, `${mistake}: no line of its copy matches ${at}`);
+        // Where a loop that never ends is stopped, any line of the loop.
+        const lines = at === null ? [] : at.split(' || ').map((column) => lineIn(copy, column));
+        check(lines.every((n) => n !== undefined), `${mistake}: no line of its copy matches ${at}`);
+        const stoppedAt = Number(/^line (\d+): /.exec(have.history[fault] ?? '')?.[1]);
+        const line = at === null ? null : lines.includes(stoppedAt) ? stoppedAt : lines[0];
         if (wrong.length === 0 || !wrong.includes(refuse)) {
             same(have.faults, [], `${mistake}: steps named as faults in a run that goes right`);
             check(!wrongWords.test(have.notice), `${mistake}: the notice of a run that goes right "${have.notice}"`);

@@ -57,6 +57,39 @@ function filled(address) {
     return '';
 }
 
+// Where each block still held at main's return `end` was last reachable:
+// the step by line after which no pointer of a frame running, nor any
+// block reached from one, held it (most often a function's return), by
+// request, with that step's number and the function and line it left.
+function lost(end, lines) {
+    const reaches = (step, target) => {
+        const blocks = [...step.view.keys()];
+        const todo = step.stack.flatMap((frame) => frame.variables.filter((v) => v.pointer && v.value).map((v) => v.value));
+        const seen = new Set();
+        while (todo.length > 0) {
+            const pointer = todo.pop() >>> 0;
+            const block = blocks.find((b) => pointer >= b && pointer < b + Math.max(4, 4 * step.view.get(b).length));
+            if (block === undefined || seen.has(block)) continue;
+            if (block === target) return true;
+            seen.add(block);
+            todo.push(...step.view.get(block));
+        }
+        return false;
+    };
+    return end.held.map((request) => {
+        const obtained = lines.find((step) => step.kind === 'request' && step.request === request);
+        let at = end;
+        let reached = false;
+        for (const step of lines.slice(obtained.index, end.index - 1)) {
+            const now = reaches(step, obtained.block);
+            if (reached && !now) at = step;
+            reached = now;
+        }
+        const left = at.kind === 'leave' ? { name: at.name, line: at.from } : { name: 'main', line: end.line };
+        return { request, step: at.index, ...left };
+    });
+}
+
 const access = (item) => t(item.store ? 'wild.store' : 'wild.load');
 
 export function said(item, run) {
@@ -81,6 +114,12 @@ export function said(item, run) {
             from: nullFrom(item, run) });
     case 'wild':
         return t('step.wild', { address: hex(item.address), what: access(item), fill: filled(item.address) });
+    case 'stopped': {
+        const { why } = item;
+        return t(`step.stopped.${why}`, { ...item, bytes: t('bytes', { n: item.bytes }),
+            most: item.why === 'stack' ? item.most : t('bytes', { n: item.most }), size: t('bytes', { n: item.size }),
+            held: t('bytes', { n: item.held }) });
+    }
     case 'trap': {
         const before = lines[item.index - 2];
         const at = before?.kind === 'wild' ? t('trap.at', { what: access(before), address: hex(before.address) }) : '';
@@ -93,7 +132,7 @@ export function said(item, run) {
         // and the return (its statement, or else the closing brace) after
         // which nothing pointed at it.
         const source = run.source.split('\n');
-        const blocks = item.lost.map(({ request, step, name, line }) => t('leaked', { name: named(request), request,
+        const blocks = lost(item, lines).map(({ request, step, name, line }) => t('leaked', { name: named(request), request,
             asked: asked(request, run), function: name, step: numbered(step),
             line: /\breturn\b/.test(source[line - 1] ?? '') ? line : lines[step - 1].line }));
         return t('step.return.leak', { said: t('step.return', { status: item.status, shown: item.status & 255 }),

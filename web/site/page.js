@@ -307,7 +307,7 @@ function showText() {
 }
 
 // A step that breaks a rule of C or ends the run where the program went wrong.
-const faulty = (item) => ['overrun', 'outside', 'stale', 'wild', 'trap', 'null'].includes(item.kind) ||
+const faulty = (item) => ['overrun', 'outside', 'stale', 'wild', 'trap', 'null', 'stopped'].includes(item.kind) ||
     (item.kind === 'release' && item.request === 0) || (item.kind === 'return' && item.held.length > 0);
 
 function showStatus() {
@@ -315,6 +315,8 @@ function showStatus() {
     const trap = result.steps.findIndex((item) => item.kind === 'trap');
     let said = end >= 0 && step > end ? describe(result.steps[end]) : t('status.running');
     if (trap >= 0 && step > trap) said = t('status.trapped', { line: result.steps[trap].line });
+    const stopped = result.steps.at(-1)?.kind === 'stopped' ? result.steps.length : 0;
+    if (stopped && step === stopped) said = t('status.stopped', { line: result.steps.at(-1).line });
     if (step === result.steps.length && result.code !== null && result.code !== result.status)
         said = t('status.fault', { said, code: result.code });
     put('status', said);

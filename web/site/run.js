@@ -165,19 +165,26 @@ function stackOf(memory, frames, calls) {
     });
 }
 
+// What one run may take: calls back (a loop that never ends makes ever
+// more), calls running and stack (so does a recursion; the page reads 64
+// frames at most), bytes held. Past one, the run stops there, as at a trap.
+export const budget = { calls: 50000, depth: 48, stack: 48 * 1024, bytes: 16 * 1024 * 1024 };
+const stop = Symbol('stopped');
+
 // Runs the module with request `refuse` refused (counted from 1; 0 refuses
 // none). `table` is { rows, functions, codeStart }. Returns the bytes written to
-// standard output and error (`out`, `err`), main's status and the module's
-// (`status`, `code`: 3 when the heap wrapper found a fault), the number of
-// requests, and the steps. Each step has `kind` (request, refused, store,
-// print, release, write, call, leave, return, and line for a line that did
-// none of these; for a fault, overrun, outside and stale, and trap, after
-// which nothing follows), `line` (0 when no line of src/main.cpp made it),
-// `view` (the words of each block held after it), `printed` (bytes given to
-// standard output by then, in stdio's buffer or written), `out` and `err`
-// (bytes written to each file by then), `calls` (the program's calls
-// running then, outermost first), `stack` (their frames, as stackOf gives
-// them), and what its kind needs.
+// standard output and error (`out`, `err`), what printf put (`printed`, as
+// it put it), main's status and the module's (`status`, `code`: 3 when the
+// heap wrapper found a fault), the number of requests, and the steps. Each
+// step has `kind` (request, refused, store, print, release, write, call,
+// leave, return, and line for a line that did none of these; for a fault,
+// overrun, outside, stale, null and wild, and trap and stopped, after which
+// nothing follows), `index` (its number by line), `line` (0 when no line of
+// src/main.cpp made it), `view` (the words of each block held after it),
+// `printed` (bytes given to standard output by then, in stdio's buffer or
+// written), `out` and `err` (bytes written to each file by then), `calls`
+// (the program's calls running then, outermost first), `stack` (their
+// frames, as stackOf gives them), and what its kind needs.
 export async function run(module, refuse, table) {
     // web/page_main.cpp: the request to refuse, then the program's own arguments.
     const wasi = makeWasi(['matice', String(refuse)]);
@@ -308,9 +315,16 @@ export async function run(module, refuse, table) {
     // the module exports it: an access below it follows a null pointer.
     let firstData = 0;
     const nullSeen = new Set(); // lines already said to follow a null pointer
+    let calledBack = 0;
+    let stackTop = 0; // the stack pointer as the module starts
+    const spend = (place) => {
+        calledBack += 1;
+        if (calledBack > budget.calls) throw { [stop]: place, why: 'calls', n: budget.calls };
+    };
     const page = {
         tick: (printed) => {
             const place = whereNow(table) ?? nowhere;
+            spend(place);
             arrive(printed, place);
             ticks.push(place);
         },
@@ -319,7 +333,13 @@ export async function run(module, refuse, table) {
         // parameters are stored.
         enter: () => {
             const place = whereNow(table) ?? nowhere;
+            spend(place);
             const depth = place.calls.length;
+            const used = stackTop - (stackPointer.value >>> 0);
+            // Stopped at the call, in its caller's frame.
+            if (depth > budget.depth || used > budget.stack)
+                throw { [stop]: { line: place.calls.at(-2)?.line ?? 0, calls: place.calls.slice(0, -1) }, why: 'stack',
+                    depth, bytes: used, most: budget.depth };
             observe(last.printed, place);
             returned(depth - 1);
             const callee = place.calls.at(-1);
@@ -347,6 +367,7 @@ export async function run(module, refuse, table) {
         // fault, as is one outside the module's memory (which traps).
         access: (isStore, address, size, printed) => {
             const place = whereNow(table) ?? nowhere;
+            spend(place);
             arrive(printed, place);
             if (running) running.done = true;
             const at = address >>> 0;
@@ -399,6 +420,9 @@ export async function run(module, refuse, table) {
                     fromFresh: given === 0 && bytes.every((b) => b === FRESH) });
             } else {
                 requests += 1;
+                const held = [...live.values()].reduce((sum, bytes) => sum + bytes, size >>> 0);
+                if (block !== 0 && held > budget.bytes)
+                    throw { [stop]: place, why: 'bytes', size: size >>> 0, held, most: budget.bytes };
                 if (block !== 0) {
                     live.set(block, size >>> 0);
                     owner.set(block, requests);
@@ -477,23 +501,30 @@ export async function run(module, refuse, table) {
     memory = instance.exports.memory;
     stackPointer = instance.exports.__stack_pointer;
     firstData = instance.exports.__global_base?.value ?? 0;
+    stackTop = stackPointer.value >>> 0;
     // A trap (an access outside the module's memory, as a pointer read out
-    // of a freed block and followed makes) ends the run where it happened;
-    // every step before it is kept.
+    // of a freed block and followed makes) ends the run where it happened,
+    // and so does the budget; every step before it is kept.
     let code = null;
     try {
         code = wasi.start(instance) | 0;
     } catch (error) {
-        if (!(error instanceof WebAssembly.RuntimeError)) throw error;
-        observe(last.printed, nowhere);
-        const stack = error.stack ?? '';
-        const { line, calls } = whereNow(table, stack) ?? nowhere;
-        // Whether the innermost code was not src/main.cpp's but what it called.
-        const [, first] = /wasm-function\[\d+\]:0x([0-9a-f]+)/.exec(stack) ?? [];
-        const called = first !== undefined && !inSource(table, Number.parseInt(first, 16));
-        push({ kind: 'trap', line, calls, message: error.message, called });
+        const place = error?.[stop];
+        if (place) {
+            observe(last.printed, place);
+            push({ ...error, kind: 'stopped', line: place.line, calls: place.calls });
+        } else if (error instanceof WebAssembly.RuntimeError) {
+            observe(last.printed, nowhere);
+            const stack = error.stack ?? '';
+            const { line, calls } = whereNow(table, stack) ?? nowhere;
+            // Whether the innermost code was not src/main.cpp's but what it called.
+            const [, first] = /wasm-function\[\d+\]:0x([0-9a-f]+)/.exec(stack) ?? [];
+            const called = first !== undefined && !inSource(table, Number.parseInt(first, 16));
+            push({ kind: 'trap', line, calls, message: error.message, called });
+        } else {
+            throw error;
+        }
     }
-    lost(steps, live);
     const given = { out: out.data, err: err.data };
     // What was put but not by printf, or not kept, is as the file has it.
     const printed = Uint8Array.from({ length: last.printed }, (_, k) => put[k] ?? given.out[k] ?? 0);
@@ -503,42 +534,6 @@ export async function run(module, refuse, table) {
         if (step.kind === 'write') step.text = decoder.decode(given[step.fd === 2 ? 'err' : 'out'].slice(step.from, step.to));
     }
     return { ...given, printed, status, code, requests, lines: steps, steps: events };
-}
-
-// Where each block still held at main's return was last reachable: the
-// step by line that left no pointer to it in any frame running or block
-// held, a function's return most often, named in the return's `lost` by
-// request with that step's number, and the function and line it returned
-// from.
-function lost(steps, live) {
-    const end = steps.findLast((step) => step.kind === 'return');
-    if (!end || end.held.length === 0) return;
-    const reaches = (step, target) => {
-        const blocks = [...step.view.keys()];
-        const todo = step.stack.flatMap((frame) => frame.variables.filter((v) => v.pointer && v.value).map((v) => v.value));
-        const seen = new Set();
-        while (todo.length > 0) {
-            const pointer = todo.pop() >>> 0;
-            const block = blocks.find((b) => pointer >= b && pointer < b + (live.get(b) ?? 4 * step.view.get(b).length));
-            if (block === undefined || seen.has(block)) continue;
-            if (block === target) return true;
-            seen.add(block);
-            todo.push(...step.view.get(block));
-        }
-        return false;
-    };
-    end.lost = end.held.map((request) => {
-        const obtained = steps.find((step) => step.kind === 'request' && step.request === request);
-        let at = end;
-        let reached = false;
-        for (const step of steps.slice(obtained.index, end.index)) {
-            const now = reaches(step, obtained.block);
-            if (reached && !now) at = step;
-            reached = now;
-        }
-        const returning = at.kind === 'leave' ? { name: at.name, line: at.from } : { name: 'main', line: end.line };
-        return { request, step: at.index, ...returning };
-    });
 }
 
 // The steps by event, from those by line: no line step, and the stores or
