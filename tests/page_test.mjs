@@ -412,13 +412,15 @@ try {
     check(server.sent <= 120 * 1024, `one load of the page downloads ${server.sent} bytes, more than 120 KB`);
     const served = (await readdir(site, { recursive: true, withFileTypes: true })).filter((e) => e.isFile())
         .map((e) => relative(site, join(e.parentPath ?? e.path, e.name))).sort();
-    const unexpected = served.filter((f) => !/^(index\.html|page\.(css|js)|run\.js|draw\.js|faults\.js|wasi\.js|words\.js|(main\.cpp|lines\.json|matice\.wasm|en\.json|cs\.json)\.gz)$/.test(f));
+    const unexpected = served.filter((f) => !/^(index\.html|page\.(css|js)|run\.js|draw\.js|faults\.js|worker\.js|wasi\.js|words\.js|(main\.cpp|lines\.json|matice\.wasm|en\.json|cs\.json|run\.js|wasi\.js)\.gz)$/.test(f));
     same(unexpected, [], 'files in the served folder that are not the page\'s');
     // Each of them once, but the Czech catalog, in a browser that asks for
-    // English, and the words of what goes wrong, for a run that goes right.
-    const sizes = await Promise.all(served.filter((f) => !['cs.json.gz', 'faults.js'].includes(f))
+    // English, the words of what goes wrong, for a run that goes right, and
+    // run.js and wasi.js, which the worker takes compressed (the one-file
+    // page carries them as they are).
+    const sizes = await Promise.all(served.filter((f) => !['cs.json.gz', 'faults.js', 'run.js', 'wasi.js'].includes(f))
         .map(async (f) => (await stat(join(site, f))).size));
-    same(server.sent, sizes.reduce((a, b) => a + b, 0), 'one load: the bytes sent, against the page\'s files but cs.json.gz and faults.js');
+    same(server.sent, sizes.reduce((a, b) => a + b, 0), 'one load: the bytes sent, against the page\'s files but those unfetched');
 
     // The menu, and each run stepped through with Forward and Back.
     const plain = expected(0);
@@ -936,6 +938,24 @@ try {
         check(!guard || said.includes(`16 guard bytes, each 0xfd, which this step reaches at [${past[2]}]`),
             `${mistake}: the drawing's words at its step "${said}"`);
     }
+    // A run chosen can be stopped before it ends (here one that the budget
+    // would stop, waiting in the worker behind those tried): the run shown
+    // stays, with its refusal in the menu, and the notice says so.
+    await mistaken.goto(`${base}faulty/loop-without-end/index.html?refuse=0&step=3`);
+    await ready(mistaken);
+    const before = await seen(mistaken);
+    const pressed = await mistaken.evaluate(() => {
+        const select = document.getElementById('refuse');
+        select.value = '5';
+        select.dispatchEvent(new Event('change'));
+        document.getElementById('stop').click();
+        return document.body.dataset.state;
+    });
+    await ready(mistaken);
+    const stoppedRun = await seen(mistaken);
+    same([pressed, stoppedRun.selected.startsWith('none'), stoppedRun.position, stoppedRun.search],
+        ['running', true, before.position, before.search], 'a run stopped: the run shown, then and after');
+    check(stoppedRun.notice.includes('was stopped before it ended'), `a run stopped: the notice "${stoppedRun.notice}"`);
     await mistaken.close();
 
     // While the module loads the page says so and its controls wait; keys

@@ -7,7 +7,6 @@
 // served one fetches them, and so with the page's words in each language
 // (?lang=en or cs, else the browser's language).
 import { blocksAt, described, draw, hex, named, rehearse, role, shown } from './draw.js';
-import { codeStart, run } from './run.js';
 import { chosen, current, nodes, t, use } from './words.js';
 
 const $ = (id) => document.getElementById(id);
@@ -400,7 +399,22 @@ async function start(refuse, at, asked = false) {
     document.body.dataset.state = 'running';
     // The run with none refused is the one that the menu was made from;
     // every other, once tried, is kept.
-    const ran = await (program.runs.get(refuse) ?? run(program.module, refuse, program.table));
+    // A run that takes a while can be stopped; the run shown then stays.
+    const slow = setTimeout(() => { $('stop').hidden = false; }, 300);
+    let ran;
+    try {
+        ran = await (program.runs.get(refuse) ?? program.run(refuse));
+    } catch (error) {
+        if (error !== stopped || mine !== latest) throw error;
+        if (result) $('refuse').value = String(result.refuse);
+        notes.run = [t('notice.stopped')];
+        showNotice();
+        document.body.dataset.state = 'ready';
+        return;
+    } finally {
+        clearTimeout(slow);
+        if (mine === latest) $('stop').hidden = true;
+    }
     program.runs.set(refuse, ran);
     // The words of what goes wrong, for a run that needs them.
     if (ran.lines.some(faulty)) faults ??= await import('./faults.js');
@@ -433,7 +447,7 @@ function chooseSteps() {
 
 // Offers "none", every request of an unrefused run, and one past the last.
 async function offer() {
-    const plain = await run(program.module, 0, program.table);
+    const plain = await program.run(0);
     program.plain = plain;
     program.runs.set(0, plain);
     const select = $('refuse');
@@ -475,9 +489,8 @@ async function main() {
     use(language, await catalogOf(language));
     translate();
     const loaded = await loading;
-    const module = await WebAssembly.compile(loaded.bytes);
-    program = { module, source: loaded.source, runs: new Map(),
-        table: { rows: loaded.lines.rows, functions: loaded.lines.functions, codeStart: codeStart(loaded.bytes) } };
+    program = { source: loaded.source, runs: new Map(), ...runner(loaded) };
+    $('stop').addEventListener('click', () => program.stop());
     showSource();
     await offer();
     const { refuse, step: at, byLine } = wanted(unknown);
@@ -535,6 +548,57 @@ async function main() {
     });
 }
 
+// Where the program runs: in a worker of its own (worker.js), which Stop
+// ends and starts again, so that no run holds up the page; in the one-file
+// page, whose modules a worker cannot import, here. `run(refuse)` gives the
+// run with that request refused, and a run that Stop ends gives `stopped`.
+const stopped = Symbol('stopped');
+function runner(loaded) {
+    const table = (codeStart) => ({ rows: loaded.lines.rows, functions: loaded.lines.functions,
+        codeStart: codeStart(loaded.bytes) });
+    if (embedded) {
+        const here = import('./run.js').then(async ({ codeStart, run }) =>
+            ({ run, module: await WebAssembly.compile(loaded.bytes), table: table(codeStart) }));
+        return { run: async (refuse) => {
+            const { run, module, table: lines } = await here;
+            return run(module, refuse, lines);
+        }, stop: () => {} };
+    }
+    const waiting = new Map();
+    let worker = null;
+    let sent = false;
+    let count = 0;
+    const begin = () => {
+        worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
+        sent = false;
+        worker.onmessage = ({ data }) => {
+            const { resolve, reject } = waiting.get(data.id);
+            waiting.delete(data.id);
+            if (data.error) reject(new Error(data.error));
+            else resolve(data.ran);
+        };
+        worker.onerror = (event) => {
+            for (const { reject } of waiting.values()) reject(new Error(event.message || 'worker.js did not start'));
+            waiting.clear();
+        };
+    };
+    begin();
+    return {
+        run: (refuse) => new Promise((resolve, reject) => {
+            const id = ++count;
+            waiting.set(id, { resolve, reject });
+            worker.postMessage(sent ? { id, refuse } : { id, refuse, bytes: loaded.bytes, lines: loaded.lines });
+            sent = true;
+        }),
+        stop: () => {
+            worker.terminate();
+            for (const { reject } of waiting.values()) reject(stopped);
+            waiting.clear();
+            begin();
+        },
+    };
+}
+
 // Runs the program with each request of the menu refused in turn, one at a
 // time between the reader's steps, and marks each option whose run goes
 // wrong with the step where it does; then body's data-tried is "all".
@@ -542,7 +606,13 @@ async function tryAll() {
     for (const option of $('refuse').options) {
         const refuse = Number(option.value);
         await new Promise((done) => setTimeout(done));
-        const ran = program.runs.get(refuse) ?? await run(program.module, refuse, program.table);
+        let ran = program.runs.get(refuse);
+        try {
+            ran ??= await program.run(refuse);
+        } catch (error) {
+            if (error === stopped) continue;
+            throw error;
+        }
         program.runs.set(refuse, ran);
         const fault = ran.steps.findIndex(faulty);
         if (fault >= 0) option.textContent = t('menu.wrong', { option: option.textContent, step: fault + 1 });
