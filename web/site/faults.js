@@ -7,9 +7,15 @@
 import { hex, named, role } from './draw.js';
 import { t } from './words.js';
 
+// Where the block of request `request` came from: the function that asked
+// (the heap seam names it, `via`; malloc where it does not), its size, step
+// and line.
 function asked(request, { lines, numbered }) {
     const made = lines.find((s) => (s.kind === 'request' || s.kind === 'refused') && s.request === request);
-    return made ? t('asked', { size: made.size, step: numbered(made.index), line: made.line, request }) : named(request);
+    if (!made) return named(request);
+    const values = { size: made.size, bytes: t('bytes', { n: made.size }), step: numbered(made.index), line: made.line,
+        request, function: made.via };
+    return t(made.via && made.via !== 'malloc' ? 'asked.via' : 'asked', values);
 }
 
 // What a block past whose end a step reaches is room for: whole elements

@@ -454,7 +454,8 @@ async function offer() {
     const requests = plain.lines.filter((item) => item.kind === 'request');
     const rows = requests.length - 1;
     const columns = (requests[1]?.size ?? 0) / 4;
-    shape = t('shape', { rows, columns, pointers: t('rowPointers', { n: rows }), ints: t('ints', { n: columns }) });
+    shape = t(Number.isInteger(columns) ? 'shape' : 'shape.bytes', { rows, columns, pointers: t('rowPointers', { n: rows }),
+        ints: t('ints', { n: columns }), bytes: t('bytes', { n: requests[1].size }) });
     $('shape').textContent = shape;
     for (const item of requests) {
         const option = document.createElement('option');
