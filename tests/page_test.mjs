@@ -854,7 +854,7 @@ try {
     // of the function there. The <= hint stands only where the table has it.
     const table = (await readFile(join(dirname(sourceFile), '..', 'tests', 'mistakes.txt'), 'utf8'))
         .split('\n').filter((line) => /^[a-z]/.test(line)).map((line) => {
-            const [name, , refuse, wrong, at, causes, ...words] = line.split('\t');
+            const [name, , refuse, wrong, , at, causes, ...words] = line.split('\t');
             return { name, refuse: Number(refuse), wrong: wrong === '-' ? [] : wrong.split(' ').map(Number),
                 at: at === '-' ? null : at, causes: causes === '-' ? [] : causes.split(' && '),
                 words: words.filter((w) => w !== '-') };
