@@ -906,6 +906,13 @@ try {
         const hinted = have.history.some((entry) => !entry.startsWith("the page's runner") &&
             entry.includes('(<= where < belongs)'));
         same(hinted, words.includes('(<= where < belongs)'), `${mistake}: the history gives the <= hint`);
+        // What each printf put, as it put it, though the run never wrote it:
+        // lines of the listing (the last perhaps in part) or the message.
+        check(!have.history.some((entry) => entry.includes('printf put ""')),
+            `${mistake}: a print of nothing in ${JSON.stringify(have.history.filter((e) => e.includes('printf put')))}`);
+        const listed = listing.split('\n');
+        check(have.buffer.split('\n').every((part) => part === message || listed.some((row) => row.startsWith(part))),
+            `${mistake}: stdio's buffer at the end holds what printf did not put: ${JSON.stringify(have.buffer)}`);
         // Output that a trap left in stdio's buffer, as many bytes as it says.
         const waiting = /(\d+) bytes that printf put still wait/.exec(after)?.[1];
         if (waiting) same(new TextEncoder().encode(have.buffer).length, Number(waiting), `${mistake}: the buffer at the end`);
