@@ -11,7 +11,7 @@ import { chosen, current, nodes, t, use } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const decoder = new TextDecoder();
-let program = null; // { module, table, source, plain: the run with none refused, runs: each run tried, by refusal }
+let program = null; // { source, plain: the run with none refused, runs: each run made, by refusal, run, stop (runner) }
 let result = null; // the run shown, with the request that it refused
 let step = 0;
 let faults = null; // faults.js, once a run goes wrong
@@ -405,7 +405,8 @@ async function start(refuse, at, asked = false) {
     try {
         ran = await (program.runs.get(refuse) ?? program.run(refuse));
     } catch (error) {
-        if (error !== stopped || mine !== latest) throw error;
+        if (error !== stopped) throw error;
+        if (mine !== latest) return;
         if (result) $('refuse').value = String(result.refuse);
         notes.run = [t('notice.stopped')];
         showNotice();
@@ -610,9 +611,8 @@ async function tryAll() {
         let ran = program.runs.get(refuse);
         try {
             ran ??= await program.run(refuse);
-        } catch (error) {
-            if (error === stopped) continue;
-            throw error;
+        } catch {
+            continue; // stopped, or the worker failed: left unmarked
         }
         program.runs.set(refuse, ran);
         const fault = ran.steps.findIndex(faulty);
