@@ -170,14 +170,19 @@ function stored(item) {
     return t(first === last ? 'store.one' : 'store.many', { name, first, last, values });
 }
 
+const other = (item) => item.via && item.via !== 'malloc';
+
 function describe(item) {
     if (faulty(item)) return faults.said(item, { lines: result.lines, source: program.source, numbered, valued });
-    const values = { size: item.size, address: hex(item.block ?? 0), role: role(item.request), request: item.request };
+    const values = { size: item.size, address: hex(item.block ?? 0), role: role(item.request), request: item.request,
+        function: item.via, bytes: t('bytes', { n: item.size }) };
     switch (item.kind) {
+    // A block from another function than malloc, where the seam names it
+    // (`via`), is said with that function's name and the bytes it gave.
     case 'request':
-        return t('step.request', values);
+        return t(other(item) ? 'step.request.via' : 'step.request', values);
     case 'refused':
-        return t('step.refused', values);
+        return t(other(item) ? 'step.refused.via' : 'step.refused', values);
     case 'store':
         return stored(item);
     case 'print':
@@ -461,7 +466,8 @@ async function offer() {
     for (const item of requests) {
         const option = document.createElement('option');
         option.value = String(item.request);
-        option.textContent = t('menu.request', { request: item.request, role: role(item.request), size: item.size });
+        option.textContent = t(other(item) ? 'menu.request.via' : 'menu.request', { request: item.request,
+            role: role(item.request), size: item.size, function: item.via, bytes: t('bytes', { n: item.size }) });
         select.append(option);
     }
     const past = document.createElement('option');
