@@ -282,7 +282,9 @@ const seen = (page) => page.evaluate(() => {
     const box = document.getElementById('history').getBoundingClientRect();
     const shownEntry = current[0]?.getBoundingClientRect();
     return {
-        entryInBox: !shownEntry || (shownEntry.top >= box.top - 1 && shownEntry.bottom <= box.bottom + 1),
+        // (or, taller than the box, from the box's top)
+        entryInBox: !shownEntry || (shownEntry.top >= box.top - 1 && shownEntry.bottom <= box.bottom + 1) ||
+            (shownEntry.height > box.height && Math.abs(shownEntry.top - box.top) <= box.height / 3),
         position: text('position'), calls: text('calls'), status: text('status'), stdout: text('stdout'), buffer: text('buffer'),
         stack: [...document.querySelectorAll('#stack li')].map((li) => li.textContent.replace(/0x[0-9a-f]+/g, '0x\u2026')),
         stderr: text('stderr'), caption: text('caption'), notice: text('notice'), marked,
@@ -299,7 +301,8 @@ const seen = (page) => page.evaluate(() => {
                 : marks.includes('\u25b6') ? 'marked' : 'to come';
         }),
         history: [...document.querySelectorAll('#history li')].map(
-            (li) => li.textContent), blocks, arrows, aims, stackAims, closest, focus: document.activeElement?.tagName,
+            (li) => li.textContent), blocks,
+        faults: [...document.querySelectorAll('#history li')].flatMap((li, k) => (li.classList.contains('fault') ? [k] : [])), arrows, aims, stackAims, closest, focus: document.activeElement?.tagName,
         focusId: document.activeElement?.id, focusText: document.activeElement?.textContent,
         focusCurrent: document.activeElement?.getAttribute('aria-current'),
         // Disabled as a reader is told: by the attribute or by aria-disabled.
@@ -414,11 +417,15 @@ try {
     check(server.sent <= 120 * 1024, `one load of the page downloads ${server.sent} bytes, more than 120 KB`);
     const served = (await readdir(site, { recursive: true, withFileTypes: true })).filter((e) => e.isFile())
         .map((e) => relative(site, join(e.parentPath ?? e.path, e.name))).sort();
-    const unexpected = served.filter((f) => !/^(index\.html|page\.(css|js)|run\.js|draw\.js|wasi\.js|words\.js|(main\.cpp|lines\.json|matice\.wasm|en\.json|cs\.json)\.gz)$/.test(f));
+    const unexpected = served.filter((f) => !/^(index\.html|page\.(css|js)|run\.js|draw\.js|faults\.js|worker\.js|wasi\.js|words\.js|(main\.cpp|lines\.json|matice\.wasm|en\.json|cs\.json|run\.js|wasi\.js)\.gz)$/.test(f));
     same(unexpected, [], 'files in the served folder that are not the page\'s');
-    // Each of them once, but the Czech catalog, in a browser that asks for English.
-    const sizes = await Promise.all(served.filter((f) => f !== 'cs.json.gz').map(async (f) => (await stat(join(site, f))).size));
-    same(server.sent, sizes.reduce((a, b) => a + b, 0), 'one load: the bytes sent, against the page\'s files but cs.json.gz');
+    // Each of them once, but the Czech catalog, in a browser that asks for
+    // English, the words of what goes wrong, for a run that goes right, and
+    // run.js and wasi.js, which the worker takes compressed (the one-file
+    // page carries them as they are).
+    const sizes = await Promise.all(served.filter((f) => !['cs.json.gz', 'faults.js', 'run.js', 'wasi.js'].includes(f))
+        .map(async (f) => (await stat(join(site, f))).size));
+    same(server.sent, sizes.reduce((a, b) => a + b, 0), 'one load: the bytes sent, against the page\'s files but those unfetched');
 
     // The menu, and each run stepped through with Forward and Back.
     const plain = expected(0);
@@ -910,66 +917,125 @@ try {
     await preferring.close();
     await czech.close();
 
-    // Each mistake of tests/mistakes.txt, built into the page (at: the
-    // line that makes it, the nth that matches): the page
-    // still loads and steps, names the mistake at the step and line that
-    // make it, and keeps every step before it; a run that a mistake ends
-    // (a trap, main's return) has nothing after it.
-    const mistakes = {
-        'read-after-release': { refuse: 0, at: /printf\("%d "/,
-            words: 'matice[0] is read, but matice, the array of row pointers, was given back at step' },
-        'array-freed-first': { refuse: 0, at: /free\(matice\[i\]\)/,
-            words: 'matice[0] is read, but matice, the array of row pointers, was given back at step' },
-        'array-freed-twice': { refuse: 0, at: /free\(static_cast<void \*>\(matice\)\);/, nth: 2,
-            words: 'of matice, the array of row pointers again: it was given back at step' },
-        'leak-on-refusal': { refuse: 4, at: /return -1;/,
-            words: 'a leak): matice (request 1), matice[0] (request 2), matice[1] (request 3)', last: true },
-        'write-past-row': { refuse: 0, at: /matice\[i\]\[j\] = 10/, guard: 'matice[0]',
-            words: 'matice[0][7] is written past the end of matice[0], row 0 (28 bytes)' },
-        'read-past-row': { refuse: 0, at: /printf\("%d "/, guard: 'matice[0]',
-            words: 'matice[0][7] is read past the end of matice[0], row 0 (28 bytes)' },
-        'rows-past-refusal': { refuse: 4, at: /free\(matice\[i\]\)/,
-            words: 'free(0xa5a5a5a5) was given no block that the program obtained' },
-        'write-after-free': { refuse: 0, at: /matice\[i\]\[0\] = 0/,
-            words: 'matice[0][0] is written, but matice[0], row 0, was given back at step' },
+    // Each mistake of tests/mistakes.txt, built into the page, in the run
+    // that its line names: the page still loads and steps, names the
+    // mistake at the step and line where it goes wrong (its first fault),
+    // with the lines of its cause and its block's history and the words of
+    // the table, keeps every step before it, and marks in the refusal menu
+    // each run that goes wrong. A run that goes right marks nothing, and
+    // where the table gives words, shows them at their line, in the frame
+    // of the function there. The <= hint stands only where the table has it.
+    const table = (await readFile(join(dirname(sourceFile), '..', 'tests', 'mistakes.txt'), 'utf8'))
+        .split('\n').filter((line) => /^[a-z]/.test(line)).map((line) => {
+            const [name, , refuse, wrong, , at, causes, ...words] = line.split('\t');
+            return { name, refuse: Number(refuse), wrong: wrong === '-' ? [] : wrong.split(' ').map(Number),
+                at: at === '-' ? null : at, causes: causes === '-' ? [] : causes.split(' && '),
+                words: words.filter((w) => w !== '-') };
+        });
+    check(table.length > 0 && table.every((row) => Number.isInteger(row.refuse) && row.wrong.every(Number.isInteger)),
+        `tests/mistakes.txt: a line without its columns: ${JSON.stringify(table)}`);
+    // The line of a copy that a column names: a regular expression, N: before it for its Nth match.
+    const lineIn = (copy, column) => {
+        const [, nth = '1', pattern] = /^(?:(\d+):)?(.*)$/.exec(column);
+        return copy.map((text, i) => (new RegExp(pattern).test(text) ? i + 1 : 0)).filter(Boolean)[Number(nth) - 1];
     };
-    const built = (await readFile(join(dirname(sourceFile), '..', 'tests', 'mistakes.txt'), 'utf8'))
-        .split('\n').filter((line) => /^[a-z]/.test(line)).map((line) => line.split(/\s/)[0]);
-    same(built.sort(), Object.keys(mistakes).sort(), 'the mistakes built, against those the test knows');
     const mistaken = await newPage('a faulty page');
     await mistaken.setViewport({ width: 1280, height: 900 });
-    for (const [mistake, { refuse, at, nth = 1, words, last, guard }] of Object.entries(mistakes)) {
+    const wrongWords = / goes wrong/;
+    for (const { name: mistake, refuse, wrong, at, causes, words } of table) {
         const copy = (await readFile(join(faulty, mistake, 'main.cpp'), 'utf8')).split('\n');
         if (!check(copy.join('\n') !== source.join('\n'), `${mistake}: its edit changes nothing in ${sourceFile}`)) continue;
         await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=999`);
         await ready(mistaken);
+        await mistaken.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
         const have = await seen(mistaken);
-        const named = have.history.findIndex((entry) => entry.includes(words));
-        const line = copy.map((text, i) => (at.test(text) ? i + 1 : 0)).filter(Boolean)[nth - 1];
-        if (!check(named >= 0, `${mistake}: no history entry says "${words}": ${JSON.stringify(have.history.slice(-3))}`)) continue;
-        check(have.history[named].startsWith(`line ${line}: `), `${mistake}: named at "${have.history[named]}", not at line ${line}`);
-        check(have.history.slice(0, named).every((entry) =>
-            !/was given|stopped|leak|past the end|, but .* was given back|outside the module/.test(entry)),
-            `${mistake}: a mistake named before step ${named + 1}`);
-        check(named > 0 && (!last || named === have.history.length - 1),
-            `${mistake}: named at step ${named + 1} of ${have.history.length}`);
-        check(have.notice.includes(`goes wrong at step ${named + 1}, line ${line}`), `${mistake}: the notice "${have.notice}"`);
+        // The menu: each run that goes wrong marked, and no other.
+        const marked = have.options.flatMap((option, k) => (wrongWords.test(option) ? [k] : []));
+        const last = have.options.length - 1; // past the last request: none refused
+        same(marked, wrong.includes(0) ? [...wrong, last] : wrong, `${mistake}: the refusals marked in the menu as going wrong (${have.options.join(' | ')})`);
+        const fault = have.faults[0] ?? -1;
+        // Where a loop that never ends is stopped, any line of the loop.
+        const lines = at === null ? [] : at.split(' || ').map((column) => lineIn(copy, column));
+        check(lines.every((n) => n !== undefined), `${mistake}: no line of its copy matches ${at}`);
+        const stoppedAt = Number(/^line (\d+): /.exec(have.history[fault] ?? '')?.[1]);
+        const line = at === null ? null : lines.includes(stoppedAt) ? stoppedAt : lines[0];
+        if (wrong.length === 0 || !wrong.includes(refuse)) {
+            same(have.faults, [], `${mistake}: steps named as faults in a run that goes right`);
+            check(!wrongWords.test(have.notice), `${mistake}: the notice of a run that goes right "${have.notice}"`);
+        } else if (check(fault >= 0, `${mistake}: no step is named as a fault: ${JSON.stringify(have.history.slice(-3))}`)) {
+            const entry = have.history[fault];
+            check(entry.startsWith(`line ${line}: `), `${mistake}: named at "${entry}", not at line ${line}`);
+            for (const cause of causes) {
+                const named = lineIn(copy, cause);
+                check(new RegExp(`\\bline ${named}\\b`).test(entry.slice(`line ${line}: `.length)),
+                    `${mistake}: "${entry}" does not name line ${named} (${cause})`);
+            }
+            check(have.notice.includes(`goes wrong at step ${fault + 1}, line ${line}, in `) && have.notice.includes(
+                entry.slice(`line ${line}: `.length)), `${mistake}: the notice "${have.notice}"`);
+        }
+        const from = Math.max(0, fault);
+        const after = have.history.slice(from).join('\n');
+        for (const w of words) check(after.includes(w), `${mistake}: no history entry from step ${from + 1} says "${w}"`);
+        const hinted = have.history.some((entry) => !entry.startsWith("the page's runner") &&
+            entry.includes('(<= where < belongs)'));
+        same(hinted, words.includes('(<= where < belongs)'), `${mistake}: the history gives the <= hint`);
+        // What each printf put, as it put it, though the run never wrote it:
+        // lines of the listing (the last perhaps in part) or the message.
+        check(!have.history.some((entry) => entry.includes('printf put ""')),
+            `${mistake}: a print of nothing in ${JSON.stringify(have.history.filter((e) => e.includes('printf put')))}`);
+        const listed = listing.split('\n');
+        check(have.buffer.split('\n').every((part) => part === message || listed.some((row) => row.startsWith(part))),
+            `${mistake}: stdio's buffer at the end holds what printf did not put: ${JSON.stringify(have.buffer)}`);
+        // Output that a trap left in stdio's buffer, as many bytes as it says.
+        const waiting = /(\d+) bytes that printf put still wait/.exec(after)?.[1];
+        if (waiting) same(new TextEncoder().encode(have.buffer).length, Number(waiting), `${mistake}: the buffer at the end`);
+        if (line === null) continue;
+        const shown = fault >= 0 ? fault : have.history.findIndex((entry) => entry.includes(words[0]));
+        if (!check(shown >= 0, `${mistake}: no history entry says "${words[0]}"`)) continue;
+        check(have.history[shown].startsWith(`line ${line}: `), `${mistake}: "${have.history[shown]}", not at line ${line}`);
         await mistaken.keyboard.press('Home');
         same((await seen(mistaken)).position, `step 0 of ${have.history.length}`, `${mistake}: Home`);
-        await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=${named + 1}`);
+        await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=${shown + 1}`);
         await ready(mistaken);
         const there = await seen(mistaken);
         same(there.marked, [line], `${mistake}: the source line marked at its step`);
         check(there.entryInBox, `${mistake}: at its step, its history entry is scrolled out of its box`);
-        check(there.caption.includes(words), `${mistake}: the caption at its step "${there.caption}"`);
-        // A step past a block's end draws the guard bytes after it, the one
-        // it reaches marked, and says so in the drawing's words.
-        const guards = there.blocks.flatMap((b) => (b.words.includes('fdfdfdfd') ? [[b.name, b.words.slice(S)]] : []));
-        same(guards, guard ? [[guard, Array(4).fill('fdfdfdfd')]] : [], `${mistake}: the guard bytes drawn at its step`);
+        check(there.caption.includes(have.history[shown].slice(`line ${line}: `.length)),
+            `${mistake}: the caption at its step "${there.caption}"`);
+        // The frame shown is that of the function the line is in, at that line.
+        const within = copy.slice(0, line).findLastIndex((text) => /^(?:void|int)[\s*]+\w+\(/.test(text));
+        const owner = /^(?:void|int)[\s*]+(\w+)\(/.exec(copy[within])?.[1];
+        const main = owner === 'main' && /main returned/.test(have.history[shown]);
+        check(main || there.stack.at(-1)?.startsWith(`${owner}, line ${line}`),
+            `${mistake}: the stack at its step ${JSON.stringify(there.stack)}, not ${owner} at line ${line}`);
+        // A step past the end of a block of exact size draws the guard bytes
+        // after it, the one it reaches marked, and says so in the drawing's words.
+        const past = /(matice(?:\[\d+\])?)\[(\d+)\] is (?:read|written) past the end/.exec(have.history[shown]);
+        const guard = past && hinted ? past[1] : null;
+        const guards = there.blocks.flatMap((b) => (b.words.includes('fdfdfdfd') ? [[b.name, b.words.filter((w) => w === 'fdfdfdfd')]] : []));
+        if (guard) same(guards, [[guard, Array(4).fill('fdfdfdfd')]], `${mistake}: the guard bytes drawn at its step`);
         const said = (await told(mistaken, '#drawing'))?.description ?? '';
-        check(!guard || said.includes(`${guard}, row 0, 28 bytes at`) && said.includes('16 guard bytes, each 0xfd, which this step reaches at [7]'),
+        check(!guard || said.includes(`16 guard bytes, each 0xfd, which this step reaches at [${past[2]}]`),
             `${mistake}: the drawing's words at its step "${said}"`);
     }
+    // A run chosen can be stopped before it ends (here one that the budget
+    // would stop, waiting in the worker behind those tried): the run shown
+    // stays, with its refusal in the menu, and the notice says so.
+    await mistaken.goto(`${base}faulty/loop-without-end/index.html?refuse=0&step=3`);
+    await ready(mistaken);
+    const before = await seen(mistaken);
+    const pressed = await mistaken.evaluate(() => {
+        const select = document.getElementById('refuse');
+        select.value = '5';
+        select.dispatchEvent(new Event('change'));
+        document.getElementById('stop').click();
+        return document.body.dataset.state;
+    });
+    await ready(mistaken);
+    const stoppedRun = await seen(mistaken);
+    same([pressed, stoppedRun.selected.startsWith('none'), stoppedRun.position, stoppedRun.search],
+        ['running', true, before.position, before.search], 'a run stopped: the run shown, then and after');
+    check(stoppedRun.notice.includes('was stopped before it ended'), `a run stopped: the notice "${stoppedRun.notice}"`);
     await mistaken.close();
 
     // A value that is one of the heap wrapper's fills says so beside it:

@@ -15,7 +15,10 @@
 //  - enter: the start of each function of src/main.cpp, once its frame is
 //    made (-finstrument-function-entry-bare), when the module's exported
 //    __stack_pointer is that frame's base, from which DWARF places its locals;
-//  - returned: main's own status, before anything the seam found is said.
+//  - returned: main's own status, before anything the seam found is said;
+//  - printed: each printf of src/main.cpp once it has put its bytes, with
+//    them (the build links the page's module with --wrap=printf), so that
+//    what waits in stdio's buffer is known as it was put.
 // heap and tick come with how much had been printed to standard output by
 // then: ftell counts what was printed, written or still in stdio's buffer,
 // and flushes nothing. When the seam finds a fault it is written on standard
@@ -24,6 +27,8 @@
 #include "heap_seam.h"
 #include "matice.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +42,8 @@ pageReturned(int status);
 extern "C" __attribute__((import_module("page"), import_name("access"))) void
 pageAccess(int store, const void *at, int size, long printed);
 extern "C" __attribute__((import_module("page"), import_name("enter"))) void pageEnter();
+extern "C" __attribute__((import_module("page"), import_name("printed"))) void
+pagePrinted(const char *bytes, int length, long printed);
 
 // The name is the compiler's, reserved or not.
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
@@ -101,6 +108,24 @@ extern "C" void __sanitizer_cov_store8(const void *at)
 extern "C" void __sanitizer_cov_store16(const void *at)
 {
     pageAccess(1, at, 16, std::ftell(stdout));
+}
+// printf as the program calls it: the C library's, then the page told what
+// it put (the first 1023 bytes of it) and how far standard output stands.
+extern "C" int __wrap_printf(const char *format, ...);
+extern "C" int __wrap_printf(const char *format, ...)
+{
+    std::va_list args;
+    std::va_list again;
+    va_start(args, format);
+    va_copy(again, args);
+    const int put = std::vfprintf(stdout, format, args);
+    va_end(args);
+    char text[1024];
+    const int formatted = std::vsnprintf(text, sizeof text, format, again);
+    va_end(again);
+    pagePrinted(text, std::clamp(formatted, 0, static_cast<int>(sizeof text) - 1),
+                std::ftell(stdout));
+    return put;
 }
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 

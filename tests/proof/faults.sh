@@ -60,11 +60,7 @@ fault "rows given back in descending order" \
     "the program's promise: the rows are given back in the order of tests/history.txt"
 fault "the array given back before the rows" "$(mistake array-freed-first)" \
     "the array is given back after every row"
-fault "the message printed after the release" \
-    '/^        if (matice\[i\] == nullptr) {$/,/return nullptr;/{
-        /std::printf/d
-        s/^            dealookujPamet(matice, i);$/&\n            std::printf("Nedostatek pameti.");/
-    }' \
+fault "the message printed after the release" "$(mistake message-after-release)" \
     "the program's promise: the message is printed before the first release, or after"
 fault "nothing given back after a refused row" "$(mistake leak-on-refusal)" \
     "every block obtained is given back"

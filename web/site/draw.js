@@ -123,7 +123,9 @@ const GUARD_WORDS = 4; // the heap wrapper's 16 guard bytes
 function guarded(steps, step) {
     const item = steps[step - 1];
     if (!item || (item.kind !== 'outside' && item.kind !== 'overrun')) return null;
-    return { block: item.block, word: Math.floor((item.at - item.size) / 4) };
+    // A block of a size not a whole number of words ends in a part of one.
+    return { block: item.block, word: Math.max(0, Math.floor(item.at / 4) - Math.ceil(item.size / 4)),
+        index: Math.floor(item.at / 4) };
 }
 
 // What each drawing holds, as drawn last: its layers, and what each was
@@ -152,7 +154,7 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
     const guardsOf = (entry) => (guard?.block === entry.block && !entry.freed ? GUARD_WORDS : 0);
     const widthOf = (size) => {
         const cellOf = (entry) => (entry.request === 1 ? size.slot : size.cell);
-        const across = (entry, guards) => entry.size / 4 * cellOf(entry) + guards * size.guard +
+        const across = (entry, guards) => Math.ceil(entry.size / 4) * cellOf(entry) + guards * size.guard +
             (size.narrow && entry.request !== 1 ? size.labels : 0);
         const widest = Math.max(...run.obtained.map((entry) => across(entry, 0)),
             ...blocks.map((entry) => across(entry, guardsOf(entry))));
@@ -253,7 +255,7 @@ function drawBlocks(layer, state, blocks, { size, cellOf, base }, guardsOf, guar
         const top = y(entry.block);
         const h = entry.size * PX_PER_BYTE;
         const cellW = cellOf(entry);
-        const cells = entry.size / 4;
+        const cells = Math.ceil(entry.size / 4);
         const guards = guardsOf(entry);
         const gap = previousEnd !== null && entry.block > previousEnd ? entry.block - previousEnd : 0;
         place.set(entry.block, { entry, top, h });
@@ -380,7 +382,7 @@ export function described(steps, step) {
         const head = t('described.head', { role: role(entry.request), bytes: bytes(entry.size), address: hex(entry.block) });
         if (guard?.block === entry.block && !entry.freed) {
             const words = entry.words.map((word) => said(word, entry.request === 1)).join(' ');
-            return t('described.guard', { head, words, index: entry.size / 4 + guard.word });
+            return t('described.guard', { head, words, index: guard.index });
         }
         if (entry.freed) return t('described.freed', { head });
         if (entry.words.length === 0) return t('described.empty', { head });

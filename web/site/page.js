@@ -6,15 +6,15 @@
 // carries the module, its line table and its source in #embedded; the
 // served one fetches them, and so with the page's words in each language
 // (?lang=en or cs, else the browser's language).
-import { blocksAt, described, draw, filled, hex, named, noted, rehearse, role, said } from './draw.js';
-import { codeStart, run } from './run.js';
+import { blocksAt, described, draw, filled, hex, named, noted, rehearse, role, said, shown } from './draw.js';
 import { chosen, current, nodes, t, use } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const decoder = new TextDecoder();
-let program = null; // { module, table, source, plain: the run with none refused }
+let program = null; // { source, plain: the run with none refused, runs: each run made, by refusal, run, stop (runner) }
 let result = null; // the run shown, with the request that it refused
 let step = 0;
+let faults = null; // faults.js, once a run goes wrong
 let latest = 0; // the number of the run chosen last; an older one that ends later is dropped
 let languageNamed = false; // whether the address named the language, which it then keeps
 // What the notice says, in two parts: of the run shown, true while it is
@@ -182,13 +182,19 @@ function stored(item) {
     return t(first === last ? 'store.one' : 'store.many', { name, first, last, values });
 }
 
+const other = (item) => item.via && item.via !== 'malloc';
+
 function describe(item) {
-    const values = { size: item.size, address: hex(item.block ?? 0), role: role(item.request), request: item.request };
+    if (faulty(item)) return faults.said(item, { lines: result.lines, source: program.source, numbered, valued });
+    const values = { size: item.size, address: hex(item.block ?? 0), role: role(item.request), request: item.request,
+        function: item.via, bytes: t('bytes', { n: item.size }) };
     switch (item.kind) {
+    // A block from another function than malloc, where the seam names it
+    // (`via`), is said with that function's name and the bytes it gave.
     case 'request':
-        return t('step.request', values);
+        return t(other(item) ? 'step.request.via' : 'step.request', values);
     case 'refused':
-        return t('step.refused', values);
+        return t(other(item) ? 'step.refused.via' : 'step.refused', values);
     case 'store':
         return stored(item);
     case 'print':
@@ -196,15 +202,7 @@ function describe(item) {
             bytes: t('bytes', { n: item.printed - item.from }) });
     case 'release':
         if (item.request > 0) return t('step.release', values);
-        if (item.request < 0) return t('step.release.null');
-        if (item.freedAt > 0)
-            return t('step.release.twice', { ...values, role: role(item.owner), step: numbered(item.freedAt) });
-        return t(item.fromFreed ? 'step.release.freed' : 'step.release.unknown', values);
-    case 'overrun':
-        return t('step.overrun', { name: named(item.request), index: Math.floor(item.at / 4), role: role(item.request),
-            bytes: t('bytes', { n: item.size }) });
-    case 'trap':
-        return t('step.trap', { message: item.message });
+        return t('step.release.null');
     case 'call':
         return t('step.call', { caller: item.calls.at(-2).name, name: item.name,
             values: item.stack.at(-1).variables.map((v) => valued(v, item)).join(', ') });
@@ -212,15 +210,6 @@ function describe(item) {
         return t('step.leave', { name: item.name, caller: item.to.name, line: item.to.line });
     case 'line':
         return t('step.ran');
-    case 'outside':
-        return t(item.store ? 'step.outside.store' : 'step.outside.load', { name: named(item.request),
-            index: Math.floor(item.at / 4), role: role(item.request), bytes: t('bytes', { n: item.size }) });
-    case 'stale':
-        return t(item.store ? 'step.stale.store' : 'step.stale.load', { name: named(item.request),
-            index: Math.floor(item.at / 4), role: role(item.request), step: numbered(item.freedAt) });
-    case 'wild':
-        return t(item.fromFreed ? 'step.wild.freed' : 'step.wild', { address: hex(item.address),
-            what: t(item.store ? 'wild.store' : 'wild.load') });
     case 'write': {
         const bytes = t('bytes', { n: item.to - item.from });
         const said = item.put > 0 ? t('step.write.put', { bytes, text: literal(item.text),
@@ -228,12 +217,8 @@ function describe(item) {
             : t(item.fd === 1 ? 'step.write.out' : 'step.write.err', { bytes, text: literal(item.text) });
         return item.line ? said : t('step.runner', { what: said });
     }
-    default: {
-        const said = t('step.return', { status: item.status, shown: item.status & 255 });
-        if (item.held.length === 0) return said;
-        return t('step.return.leak', { said,
-            blocks: item.held.map((request) => t('leaked', { name: named(request), request })).join(', ') });
-    }
+    default:
+        return t('step.return', { status: item.status, shown: item.status & 255 });
     }
 }
 // The frames shown, each as [function, line, its variables and their
@@ -338,12 +323,12 @@ function reveal(box, item, context = 0) {
 function showText() {
     const at = step > 0 ? result.steps[step - 1] : { out: 0, err: 0, printed: 0 };
     put('stdout', visible(decoder.decode(result.out.slice(0, at.out))));
-    put('buffer', visible(decoder.decode(result.out.slice(at.out, at.printed))));
+    put('buffer', visible(decoder.decode(result.printed.slice(at.out, at.printed))));
     put('stderr', visible(decoder.decode(result.err.slice(0, at.err))));
 }
 
 // A step that breaks a rule of C or ends the run where the program went wrong.
-const faulty = (item) => ['overrun', 'outside', 'stale', 'wild', 'trap'].includes(item.kind) ||
+const faulty = (item) => ['overrun', 'outside', 'stale', 'wild', 'trap', 'null', 'stopped'].includes(item.kind) ||
     (item.kind === 'release' && item.request === 0) || (item.kind === 'return' && item.held.length > 0);
 
 function showStatus() {
@@ -351,6 +336,8 @@ function showStatus() {
     const trap = result.steps.findIndex((item) => item.kind === 'trap');
     let said = end >= 0 && step > end ? describe(result.steps[end]) : t('status.running');
     if (trap >= 0 && step > trap) said = t('status.trapped', { line: result.steps[trap].line });
+    const stopped = result.steps.at(-1)?.kind === 'stopped' ? result.steps.length : 0;
+    if (stopped && step === stopped) said = t('status.stopped', { line: result.steps.at(-1).line });
     if (step === result.steps.length && result.code !== null && result.code !== result.status)
         said = t('status.fault', { said, code: result.code });
     put('status', said);
@@ -440,8 +427,28 @@ function go(to, asked = false) {
 async function start(refuse, at, asked = false) {
     const mine = ++latest;
     document.body.dataset.state = 'running';
-    // The run with none refused is the one that the menu was made from.
-    const ran = refuse === 0 && program.plain ? program.plain : await run(program.module, refuse, program.table);
+    // The run with none refused is the one that the menu was made from;
+    // every other, once tried, is kept.
+    // A run that takes a while can be stopped; the run shown then stays.
+    const slow = setTimeout(() => { $('stop').hidden = false; }, 300);
+    let ran;
+    try {
+        ran = await (program.runs.get(refuse) ?? program.run(refuse));
+    } catch (error) {
+        if (error !== stopped) throw error;
+        if (mine !== latest) return;
+        if (result) $('refuse').value = String(result.refuse);
+        notes.run = [t('notice.stopped')];
+        showNotice();
+        document.body.dataset.state = 'ready';
+        return;
+    } finally {
+        clearTimeout(slow);
+        if (mine === latest) $('stop').hidden = true;
+    }
+    program.runs.set(refuse, ran);
+    // The words of what goes wrong, for a run that needs them.
+    if (ran.lines.some(faulty)) faults ??= await import('./faults.js');
     if (mine !== latest) return;
     result = { ...ran, events: ran.steps, refuse };
     chooseSteps();
@@ -453,7 +460,8 @@ async function start(refuse, at, asked = false) {
         notes.run.push(t('notice.unmade', { requests: t('requests', { n: result.requests }), refuse }));
     const fault = result.steps.findIndex(faulty);
     if (fault >= 0)
-        notes.run.push(t('notice.fault', { step: fault + 1, line: result.steps[fault].line }));
+        notes.run.push(t('notice.fault', { step: fault + 1, line: result.steps[fault].line,
+            frame: faults.frameOf(result.steps[fault], valued) || 'main', what: describe(result.steps[fault]) }));
     if (at > result.steps.length)
         notes.step.push(t('notice.past', { step: at, steps: t('stepCount', { n: result.steps.length }) }));
     showNotice();
@@ -470,18 +478,21 @@ function chooseSteps() {
 
 // Offers "none", every request of an unrefused run, and one past the last.
 async function offer() {
-    const plain = await run(program.module, 0, program.table);
+    const plain = await program.run(0);
     program.plain = plain;
+    program.runs.set(0, plain);
     const select = $('refuse');
     const requests = plain.lines.filter((item) => item.kind === 'request');
     const rows = requests.length - 1;
     const columns = (requests[1]?.size ?? 0) / 4;
-    shape = t('shape', { rows, columns, pointers: t('rowPointers', { n: rows }), ints: t('ints', { n: columns }) });
+    shape = t(Number.isInteger(columns) ? 'shape' : 'shape.bytes', { rows, columns, pointers: t('rowPointers', { n: rows }),
+        ints: t('ints', { n: columns }), bytes: t('bytes', { n: requests[1].size }) });
     $('shape').textContent = shape;
     for (const item of requests) {
         const option = document.createElement('option');
         option.value = String(item.request);
-        option.textContent = t('menu.request', { request: item.request, role: role(item.request), size: item.size });
+        option.textContent = t(other(item) ? 'menu.request.via' : 'menu.request', { request: item.request,
+            role: role(item.request), size: item.size, function: item.via, bytes: t('bytes', { n: item.size }) });
         select.append(option);
     }
     const past = document.createElement('option');
@@ -522,9 +533,8 @@ async function main() {
     use(language, await catalogOf(language));
     translate();
     const loaded = await loading;
-    const module = await WebAssembly.compile(loaded.bytes);
-    program = { module, source: loaded.source,
-        table: { rows: loaded.lines.rows, functions: loaded.lines.functions, codeStart: codeStart(loaded.bytes) } };
+    program = { source: loaded.source, runs: new Map(), ...runner(loaded) };
+    $('stop').addEventListener('click', () => program.stop());
     showSource();
     await offer();
     const { refuse, step: at, byLine } = wanted(unknown);
@@ -576,7 +586,81 @@ async function main() {
     document.addEventListener('keyup', letGo);
     window.addEventListener('blur', letGo);
     await start(refuse, at, true);
-    setTimeout(() => rehearse(program.plain.lines, drawnFor ?? $('picture').clientWidth));
+    setTimeout(() => {
+        rehearse(program.plain.lines, drawnFor ?? $('picture').clientWidth);
+        tryAll();
+    });
+}
+
+// Where the program runs: in a worker of its own (worker.js), which Stop
+// ends and starts again, so that no run holds up the page; in the one-file
+// page, whose modules a worker cannot import, here. `run(refuse)` gives the
+// run with that request refused, and a run that Stop ends gives `stopped`.
+const stopped = Symbol('stopped');
+function runner(loaded) {
+    const table = (codeStart) => ({ rows: loaded.lines.rows, functions: loaded.lines.functions,
+        codeStart: codeStart(loaded.bytes) });
+    if (embedded) {
+        const here = import('./run.js').then(async ({ codeStart, run }) =>
+            ({ run, module: await WebAssembly.compile(loaded.bytes), table: table(codeStart) }));
+        return { run: async (refuse) => {
+            const { run, module, table: lines } = await here;
+            return run(module, refuse, lines);
+        }, stop: () => {} };
+    }
+    const waiting = new Map();
+    let worker = null;
+    let sent = false;
+    let count = 0;
+    const begin = () => {
+        worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
+        sent = false;
+        worker.onmessage = ({ data }) => {
+            const { resolve, reject } = waiting.get(data.id);
+            waiting.delete(data.id);
+            if (data.error) reject(new Error(data.error));
+            else resolve(data.ran);
+        };
+        worker.onerror = (event) => {
+            for (const { reject } of waiting.values()) reject(new Error(event.message || 'worker.js did not start'));
+            waiting.clear();
+        };
+    };
+    begin();
+    return {
+        run: (refuse) => new Promise((resolve, reject) => {
+            const id = ++count;
+            waiting.set(id, { resolve, reject });
+            worker.postMessage(sent ? { id, refuse } : { id, refuse, bytes: loaded.bytes, lines: loaded.lines });
+            sent = true;
+        }),
+        stop: () => {
+            worker.terminate();
+            for (const { reject } of waiting.values()) reject(stopped);
+            waiting.clear();
+            begin();
+        },
+    };
+}
+
+// Runs the program with each request of the menu refused in turn, one at a
+// time between the reader's steps, and marks each option whose run goes
+// wrong with the step where it does; then body's data-tried is "all".
+async function tryAll() {
+    for (const option of $('refuse').options) {
+        const refuse = Number(option.value);
+        await new Promise((done) => setTimeout(done));
+        let ran = program.runs.get(refuse);
+        try {
+            ran ??= await program.run(refuse);
+        } catch {
+            continue; // stopped, or the worker failed: left unmarked
+        }
+        program.runs.set(refuse, ran);
+        const fault = ran.steps.findIndex(faulty);
+        if (fault >= 0) option.textContent = t('menu.wrong', { option: option.textContent, step: fault + 1 });
+    }
+    document.body.dataset.tried = 'all';
 }
 
 // A page that cannot run says why, in its language if it has its words.

@@ -60,6 +60,9 @@ function lineAt(rows, address) {
     return rows[row][1];
 }
 
+// Whether the module's code at `offset` is src/main.cpp's.
+const inSource = (table, offset) => lineAt(table.rows, offset - table.codeStart) > 0;
+
 // The innermost frame of a call stack (now, or an error's) that lies in
 // src/main.cpp's code: its line and its function's index in the module,
 // with `calls`, the program's calls on the stack, outermost first (each
@@ -109,6 +112,7 @@ function lastLine(rows, [from, to]) {
 const GUARD_BYTES = 16;
 const GUARD = 0xfd;
 const FREED = 0xdd;
+const FRESH = 0xa5;
 
 // The first byte past a block's end, of its guard bytes, that is no longer
 // the guard's: its offset from the block's start, or -1.
@@ -161,19 +165,26 @@ function stackOf(memory, frames, calls) {
     });
 }
 
+// What one run may take: calls back (a loop that never ends makes ever
+// more), calls running and stack (so does a recursion; the page reads 64
+// frames at most), bytes held. Past one, the run stops there, as at a trap.
+export const budget = { calls: 50000, depth: 48, stack: 48 * 1024, bytes: 16 * 1024 * 1024 };
+const stop = Symbol('stopped');
+
 // Runs the module with request `refuse` refused (counted from 1; 0 refuses
 // none). `table` is { rows, functions, codeStart }. Returns the bytes written to
-// standard output and error (`out`, `err`), main's status and the module's
-// (`status`, `code`: 3 when the heap wrapper found a fault), the number of
-// requests, and the steps. Each step has `kind` (request, refused, store,
-// print, release, write, call, leave, return, and line for a line that did
-// none of these; for a fault, overrun, outside and stale, and trap, after
-// which nothing follows), `line` (0 when no line of src/main.cpp made it),
-// `view` (the words of each block held after it), `printed` (bytes given to
-// standard output by then, in stdio's buffer or written), `out` and `err`
-// (bytes written to each file by then), `calls` (the program's calls
-// running then, outermost first), `stack` (their frames, as stackOf gives
-// them), and what its kind needs.
+// standard output and error (`out`, `err`), what printf put (`printed`, as
+// it put it), main's status and the module's (`status`, `code`: 3 when the
+// heap wrapper found a fault), the number of requests, and the steps. Each
+// step has `kind` (request, refused, store, print, release, write, call,
+// leave, return, and line for a line that did none of these; for a fault,
+// overrun, outside, stale, null and wild, and trap and stopped, after which
+// nothing follows), `index` (its number by line), `line` (0 when no line of
+// src/main.cpp made it), `view` (the words of each block held after it),
+// `printed` (bytes given to standard output by then, in stdio's buffer or
+// written), `out` and `err` (bytes written to each file by then), `calls`
+// (the program's calls running then, outermost first), `stack` (their
+// frames, as stackOf gives them), and what its kind needs.
 export async function run(module, refuse, table) {
     // web/page_main.cpp: the request to refuse, then the program's own arguments.
     const wasi = makeWasi(['matice', String(refuse)]);
@@ -187,6 +198,7 @@ export async function run(module, refuse, table) {
     let stackPointer = null;
     let requests = 0;
     let status = null;
+    const put = []; // each byte given to standard output, at its offset, as printf put it
     // The last moment the program called back: what changes after it, it did.
     let last = { line: 0, function: -1, calls: [], view: new Map(), printed: 0 };
     const nowhere = { line: 0, function: -1, calls: [] };
@@ -204,7 +216,7 @@ export async function run(module, refuse, table) {
     const push = (step) => {
         const stack = step.stack ?? stackOf(memory, frames, step.calls ?? []);
         steps.push({ ...step, stack, view: snapshot(memory, live), printed: last.printed, out: out.length,
-            err: err.length });
+            err: err.length, index: steps.length + 1 });
         return steps.at(-1);
     };
     // A store or a print joins the step before it when that step is the
@@ -253,7 +265,8 @@ export async function run(module, refuse, table) {
             const frame = frames.pop();
             // Each caller at the line of its call, which it has not left yet.
             const calls = last.calls.slice(0, frames.length).map((call, i) => ({ ...call, line: frames[i].line }));
-            push({ kind: 'leave', line: frame.end, calls, name: frame.name, to: calls.at(-1) });
+            push({ kind: 'leave', line: frame.end, calls, name: frame.name, to: calls.at(-1),
+                from: frame.statement ?? frame.line });
         }
     };
     // The line at `place` begins unless it is running; the line that ends
@@ -273,6 +286,7 @@ export async function run(module, refuse, table) {
         if (frame) {
             frame.line = place.line;
             frame.begun = true;
+            if (place.line !== frame.end) frame.statement = place.line;
         }
     };
     // What each call back does first: what changed, the frames, the line.
@@ -292,9 +306,25 @@ export async function run(module, refuse, table) {
         }
         return undefined;
     };
+    // The block held that the `size` bytes at `address` lie wholly in.
+    const within = (address, size) => {
+        for (const [block, bytes] of live) if (address >= block && address + size <= block + bytes) return block;
+        return undefined;
+    };
+    // Where the module's first data lies (wasm-ld puts none below it), if
+    // the module exports it: an access below it follows a null pointer.
+    let firstData = 0;
+    const nullSeen = new Set(); // lines already said to follow a null pointer
+    let calledBack = 0;
+    let stackTop = 0; // the stack pointer as the module starts
+    const spend = (place) => {
+        calledBack += 1;
+        if (calledBack > budget.calls) throw { [stop]: place, why: 'calls', n: budget.calls };
+    };
     const page = {
         tick: (printed) => {
             const place = whereNow(table) ?? nowhere;
+            spend(place);
             arrive(printed, place);
             ticks.push(place);
         },
@@ -303,7 +333,13 @@ export async function run(module, refuse, table) {
         // parameters are stored.
         enter: () => {
             const place = whereNow(table) ?? nowhere;
+            spend(place);
             const depth = place.calls.length;
+            const used = stackTop - (stackPointer.value >>> 0);
+            // Stopped at the call, in its caller's frame.
+            if (depth > budget.depth || used > budget.stack)
+                throw { [stop]: { line: place.calls.at(-2)?.line ?? 0, calls: place.calls.slice(0, -1) }, why: 'stack',
+                    depth, bytes: used, most: budget.depth };
             observe(last.printed, place);
             returned(depth - 1);
             const callee = place.calls.at(-1);
@@ -331,13 +367,19 @@ export async function run(module, refuse, table) {
         // fault, as is one outside the module's memory (which traps).
         access: (isStore, address, size, printed) => {
             const place = whereNow(table) ?? nowhere;
+            spend(place);
             arrive(printed, place);
             if (running) running.done = true;
             const at = address >>> 0;
             const frame = frames.at(-1);
             if (isStore && frame && at >= frame.base) frame.set.add(at - frame.base);
-            if (holding(live, at, 0) !== undefined) return;
+            if (within(at, size) !== undefined) return;
             const what = { line: place.line, calls: place.calls, store: isStore === 1, address: at, size };
+            if (at < firstData) {
+                if (!nullSeen.has(place.line)) push({ kind: 'null', ...what, first: firstData });
+                nullSeen.add(place.line);
+                return;
+            }
             const past = holding(live, at, GUARD_BYTES);
             if (past !== undefined) {
                 if (isStore) overrunSeen.add(past);
@@ -367,14 +409,22 @@ export async function run(module, refuse, table) {
             const block = address >>> 0;
             if (isRelease) {
                 const before = steps.findLastIndex((s) => s.kind === 'release' && s.block === block && s.request > 0);
+                // A pointer into a block, not at its start: that block, and how far in.
+                const into = given === 0 && before < 0 ? holding(live, block, 0) ?? holding(freed, block, 0) : undefined;
                 if (given > 0) freed.set(block, { size: live.get(block), step: steps.length + 1 });
                 live.delete(block);
+                const bytes = new Uint8Array(Uint32Array.of(block).buffer);
                 push({ kind: 'release', line: place.line, calls: place.calls, block, request: given, via,
-                    owner: owner.get(block) ?? 0,
+                    owner: owner.get(into ?? block) ?? 0,
                     freedAt: given === 0 && before >= 0 ? before + 1 : 0,
-                    fromFreed: given === 0 && new Uint8Array(Uint32Array.of(block).buffer).every((b) => b === FREED) });
+                    into: into === undefined ? -1 : block - into,
+                    fromFreed: given === 0 && bytes.every((b) => b === FREED),
+                    fromFresh: given === 0 && bytes.every((b) => b === FRESH) });
             } else {
                 requests += 1;
+                const held = [...live.values()].reduce((sum, bytes) => sum + bytes, size >>> 0);
+                if (block !== 0 && held > budget.bytes)
+                    throw { [stop]: place, why: 'bytes', size: size >>> 0, held, most: budget.bytes };
                 if (block !== 0) {
                     live.set(block, size >>> 0);
                     owner.set(block, requests);
@@ -385,6 +435,25 @@ export async function run(module, refuse, table) {
                     size: size >>> 0 });
             }
             last.view = steps.at(-1).view;
+        },
+        // A printf of src/main.cpp has put its bytes (web/page_main.cpp):
+        // a print, at the line that called it, in that line's frame. What
+        // the program changed before it is of the line before.
+        printed: (bytes, length, printed) => {
+            const place = whereNow(table) ?? nowhere;
+            observe(last.printed, place);
+            if (calling && !calling.waits()) calling = null;
+            if (place.calls.length > 0) returned(place.calls.length);
+            lineAt(place);
+            if (running) running.done = true;
+            if (printed <= last.printed) return;
+            // What a write from within this printf sent is in the file; the
+            // rest, the text's end, waits in stdio's buffer.
+            const from = last.printed;
+            const waiting = new Uint8Array(memory.buffer, bytes >>> 0, length).slice(Math.max(0, length - (printed - from)));
+            waiting.forEach((byte, k) => { put[printed - waiting.length + k] = byte; });
+            last.printed = printed;
+            note({ kind: 'print', line: place.line, calls: place.calls, from });
         },
         // main's return is the last block it entered (main's one return
         // block, at its closing brace) after the block that stored the value:
@@ -433,25 +502,40 @@ export async function run(module, refuse, table) {
     const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.imports, page });
     memory = instance.exports.memory;
     stackPointer = instance.exports.__stack_pointer;
+    firstData = instance.exports.__global_base?.value ?? 0;
+    stackTop = stackPointer.value >>> 0;
     // A trap (an access outside the module's memory, as a pointer read out
-    // of a freed block and followed makes) ends the run where it happened;
-    // every step before it is kept.
+    // of a freed block and followed makes) ends the run where it happened,
+    // and so does the budget; every step before it is kept.
     let code = null;
     try {
         code = wasi.start(instance) | 0;
     } catch (error) {
-        if (!(error instanceof WebAssembly.RuntimeError)) throw error;
-        observe(last.printed, nowhere);
-        const { line, calls } = whereNow(table, error.stack ?? '') ?? nowhere;
-        push({ kind: 'trap', line, calls, message: error.message });
+        const place = error?.[stop];
+        if (place) {
+            observe(last.printed, place);
+            push({ ...error, kind: 'stopped', line: place.line, calls: place.calls });
+        } else if (error instanceof WebAssembly.RuntimeError) {
+            observe(last.printed, nowhere);
+            const stack = error.stack ?? '';
+            const { line, calls } = whereNow(table, stack) ?? nowhere;
+            // Whether the innermost code was not src/main.cpp's but what it called.
+            const [, first] = /wasm-function\[\d+\]:0x([0-9a-f]+)/.exec(stack) ?? [];
+            const called = first !== undefined && !inSource(table, Number.parseInt(first, 16));
+            push({ kind: 'trap', line, calls, message: error.message, called });
+        } else {
+            throw error;
+        }
     }
     const given = { out: out.data, err: err.data };
+    // What was put but not by printf, or not kept, is as the file has it.
+    const printed = Uint8Array.from({ length: last.printed }, (_, k) => put[k] ?? given.out[k] ?? 0);
     const events = byEvent(steps);
     for (const step of [...steps, ...events]) {
-        if (step.kind === 'print') step.text = decoder.decode(given.out.slice(step.from, step.printed));
+        if (step.kind === 'print') step.text = decoder.decode(printed.slice(step.from, step.printed));
         if (step.kind === 'write') step.text = decoder.decode(given[step.fd === 2 ? 'err' : 'out'].slice(step.from, step.to));
     }
-    return { ...given, status, code, requests, lines: steps, steps: events };
+    return { ...given, printed, status, code, requests, lines: steps, steps: events };
 }
 
 // The steps by event, from those by line: no line step, and the stores or

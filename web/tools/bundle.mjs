@@ -21,7 +21,7 @@ function gather(file) {
     const name = `page:${relative(site, file)}`;
     if (modules.has(name)) return name;
     modules.set(name, null);
-    const text = readFileSync(file, 'utf8').replace(/(\bfrom\s*)(["'])(\.[^"']+)\2/g,
+    const text = readFileSync(file, 'utf8').replace(/(\bfrom\s*|\bimport\(\s*)(["'])(\.[^"']+)\2/g,
         (_, from, quote, path) => `${from}${quote}${gather(join(dirname(file), path))}${quote}`);
     modules.set(name, text);
     return name;
