@@ -1,9 +1,9 @@
 #!/bin/sh
 # Compiles the C that a page shows after its "<!-- snippet -->" marker,
-# as C17 with every warning an error, and runs it under the sanitizers on a
-# 5 x 7 matrix: the snippet is code a reader may copy.
+# as C17 with every warning an error, and runs it under the sanitizers on
+# the listing's shape: the snippet is code a reader may copy.
 #
-# usage: snippet_test.sh PAGE.md
+# usage: snippet_test.sh PAGE.md LISTING
 set -u
 
 dir=$(mktemp -d) || exit 1
@@ -22,21 +22,22 @@ void rows_free(int **m, int r);
 int *block_new(int r, int s);
 int main(void)
 {
-    int **rows = rows_new(5, 7);
-    int *block = block_new(5, 7);
+    int **rows = rows_new(R, S);
+    int *block = block_new(R, S);
     int right = rows != NULL && block != NULL && rows_new(-1, 7) == NULL && block_new(5, -1) == NULL;
-    for (int i = 0; right && i < 5; i++)
-        for (int j = 0; j < 7; j++)
-            right = right && rows[i][j] == 10 * i + j && block[i * 7 + j] == 10 * i + j;
+    for (int i = 0; right && i < R; i++)
+        for (int j = 0; j < S; j++)
+            right = right && rows[i][j] == 10 * i + j && block[i * S + j] == 10 * i + j;
     if (rows != NULL)
-        rows_free(rows, 5);
+        rows_free(rows, R);
     free(block);
     if (!right)
         return 1;
-    puts("the snippet builds and fills both 5 x 7 matrices");
+    printf("the snippet builds and fills both %d x %d matrices\n", R, S);
     return 0;
 }
 END
+shape="-DR=$(wc -l <"$2") -DS=$(awk 'NR == 1 { print NF }' "$2")"
 flags="-std=c17 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror"
 # shellcheck disable=SC2086 # the flags are words
 cc $flags -c "$dir/snippet.c" -o "$dir/snippet.o" || { echo "FAIL: the snippet does not compile as C17" >&2; exit 1; }
@@ -44,7 +45,7 @@ sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all"
 # shellcheck disable=SC2086
 if cc $sanitize -x c /dev/null -c -o "$dir/probe.o" 2>/dev/null; then
     # shellcheck disable=SC2086
-    cc $flags $sanitize "$dir/snippet.c" "$dir/main.c" -o "$dir/run" ||
+    cc $flags $shape $sanitize "$dir/snippet.c" "$dir/main.c" -o "$dir/run" ||
         { echo "FAIL: the snippet does not link with the sanitizers" >&2; exit 1; }
     # A library that the environment preloads (libfaketime, say) comes before
     # AddressSanitizer's runtime, which then must not insist on coming first.

@@ -48,6 +48,20 @@ fault() {
     fi
 }
 
+# Where the sed script EDIT leaves the line that matches TEXT (a basic
+# regular expression), as the checkers name it: src/main.cpp:N.
+line() {
+    sed -e "$1" "$source" | grep -n -e "$2" | sed -n '1s|^\([0-9]*\):.*|src/main.cpp:\1|p' | grep . ||
+        echo "src/main.cpp: no line matches $2"
+}
+
+# A count other than N, to change the shape with.
+other() {
+    if [ "$1" -gt 1 ]; then echo $(($1 - 1)); else echo $(($1 + 1)); fi
+}
+rows=$(wc -l <"$listing")
+columns=$(awk 'NR == 1 { print NF }' "$listing")
+
 # The sed script of the mistake NAME of tests/mistakes.txt, which the page's
 # test makes too.
 mistake() {
@@ -68,16 +82,19 @@ fault "the message printed after the release" \
     "the program's promise: the message is printed before the first release, or after"
 fault "nothing given back after a refused row" "$(mistake leak-on-refusal)" \
     "every block obtained is given back"
-# Eva stops where the freed pointer is read to be passed (line 92: in C its
-# value is indeterminate once freed), CBMC where it is followed (line 70).
-fault "the matrix printed after its release" "$(mistake read-after-release)" \
-    "src/main.cpp:92 | src/main.cpp:70"
+# Eva stops where the freed pointer is read to be passed (main's call: in C
+# its value is indeterminate once freed), CBMC where it is followed (vypis's
+# printf).
+late=$(mistake read-after-release)
+fault "the matrix printed after its release" "$late" \
+    "$(line "$late" '^    vypis(matice, a, b);$') | $(line "$late" '^            std::printf("%d ", matice\[i\]\[j\]);$')"
 
 # The shape.
-fault "one int written past each row" "$(mistake write-past-row)" \
-    "src/main.cpp:61"
+past=$(mistake write-past-row)
+fault "one int written past each row" "$past" \
+    "$(line "$past" '^            matice\[i\]\[j\] = 10 \* i + j;$')"
 fault "the shape changed in main" \
-    's/int a = 5;/int a = 3;/; s/int b = 7;/int b = 4;/' \
+    "s/^    int a = $rows;\$/    int a = $(other "$rows");/; s/^    int b = $columns;\$/    int b = $(other "$columns");/" \
     "after a whole run standard output is the listing of tests/listing.txt" \
     "the whole listing is printed before the first release"
 fault "a matrix of no rows refused" \
@@ -92,7 +109,7 @@ fault "the column count's bound left out" \
 
 # A statement that no run reaches: every property holds of it, vacuously.
 fault "a branch that no run takes" \
-    's/^    int b = 7;$/&\n    if (a < 0)\n        return 2;/' \
+    's/^    int b = [0-9]*;$/&\n    if (a < 0)\n        return 2;/' \
     "not every statement reached | not reached by any run"
 
 # The output's check.
