@@ -8,6 +8,9 @@
 #          each line of src/main.cpp that README.md's description of the
 #          screenshot names by its number is the line that it says, in the
 #          function that it says, and the counts it gives are the listing's
+#        doc_test.sh tests TOP CTEST BUILD...
+#          tests/README.md's table names every test that the build trees
+#          BUILD list (ctest -N), and no test of theirs that none lists
 #        doc_test.sh sanitizer TOP CXX
 #          README.md's AddressSanitizer excerpt is what the sanitizer reports
 #          of the mistake that it describes, built here with CXX
@@ -37,10 +40,7 @@ words() {
 # followed by END (the manual page's "\&").
 shows() {
     sed "s/\$/${2:-}/" "$listing" >"$dir/want"
-    awk 'NR == FNR { want[n++] = $0; next }
-         { line[m++] = $0 }
-         END { for (at = 0; at + n <= m; at++) { for (k = 0; k < n && line[at + k] == want[k]; k++) ; if (k == n) exit 0 }
-               exit 1 }' "$dir/want" "$1" || fail "$1 does not show the listing of $listing as it is"
+    holds "$dir/want" "$1" || fail "$1 does not show the listing of $listing as it is"
 }
 
 # The source's line N.
@@ -99,6 +99,30 @@ screenshot)
         printf '%s\n' "$said" | grep -qF -- "$counts" || fail "README.md's screenshot does not give the listing's shape as $counts"
     done
     echo "each line that README.md's screenshot names is in src/main.cpp as it says"
+    ;;
+tests)
+    ctest=$3
+    shift 3
+    # The table's test column: each name with a dot, "Heap.*" for a family.
+    awk -F ' [|] ' '/^[|] / { print $2 }' "$top/tests/README.md" | grep -o '`[A-Za-z]*\.[-A-Za-z.*]*`' |
+        tr -d '`' | sort -u >"$dir/table"
+    for build in "$@"; do
+        "$ctest" --test-dir "$build" -N >"$dir/said" 2>&1 || fail "ctest -N in $build: $(cat "$dir/said")"
+        sed -n 's/^ *Test *#[0-9]*: //p' "$dir/said"
+    done | sort -u >"$dir/listed"
+    [ -s "$dir/listed" ] || fail "ctest -N lists no test in $*"
+    # A family that a build has as one test (WASI's Heap) has its row as FAMILY.*.
+    while read -r test; do
+        grep -qxF -e "$test" -e "$test.*" "$dir/table" || fail "tests/README.md's table has no row for $test: add one"
+    done <"$dir/listed"
+    sed 's/\..*//' "$dir/listed" | sort -u >"$dir/families"
+    while read -r test; do
+        case $test in *'*') continue ;; esac
+        grep -qxF "${test%%.*}" "$dir/families" || continue
+        grep -qxF "$test" "$dir/listed" ||
+            fail "tests/README.md's table names $test, which no build tree here has (ctest -N in $*)"
+    done <"$dir/table"
+    echo "tests/README.md's table names each of the $(wc -l <"$dir/listed") tests of $*, and no other of their kinds"
     ;;
 sanitizer)
     cxx=$3

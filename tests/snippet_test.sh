@@ -5,15 +5,14 @@
 #
 # usage: snippet_test.sh PAGE.md LISTING
 set -u
+# shellcheck source=tests/outcome.sh
+. "$(dirname "$0")/outcome.sh"
 
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
-command -v cc >/dev/null 2>&1 || { echo "skipped: no C compiler (cc) on PATH"; exit 77; }
-awk '$0 == "<!-- snippet -->" { found = 1; next }
-     found && /^```c$/ { inside = 1; next }
-     inside && /^```$/ { exit }
-     inside { print }' "$1" >"$dir/snippet.c"
-[ -s "$dir/snippet.c" ] || { echo "FAIL: $1 has no C block after <!-- snippet -->" >&2; exit 1; }
+command -v cc >/dev/null 2>&1 || skip "no C compiler (cc) on PATH"
+marked '<!-- snippet -->' "$1" >"$dir/snippet.c"
+[ -s "$dir/snippet.c" ] || fail "$1 has no C block after <!-- snippet -->"
 cat >"$dir/main.c" <<'END'
 #include <stdio.h>
 #include <stdlib.h>
@@ -40,22 +39,22 @@ END
 shape="-DR=$(wc -l <"$2") -DS=$(awk 'NR == 1 { print NF }' "$2")"
 flags="-std=c17 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror"
 # shellcheck disable=SC2086 # the flags are words
-cc $flags -c "$dir/snippet.c" -o "$dir/snippet.o" || { echo "FAIL: the snippet does not compile as C17" >&2; exit 1; }
+cc $flags -c "$dir/snippet.c" -o "$dir/snippet.o" || fail "the snippet does not compile as C17"
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all"
 # shellcheck disable=SC2086
 if cc $sanitize -x c /dev/null -c -o "$dir/probe.o" 2>/dev/null; then
     # shellcheck disable=SC2086
     cc $flags $shape $sanitize "$dir/snippet.c" "$dir/main.c" -o "$dir/run" ||
-        { echo "FAIL: the snippet does not link with the sanitizers" >&2; exit 1; }
+        fail "the snippet does not link with the sanitizers"
     # A library that the environment preloads (libfaketime, say) comes before
     # AddressSanitizer's runtime, which then must not insist on coming first.
     ASAN_OPTIONS=verify_asan_link_order=0:exitcode=98 UBSAN_OPTIONS=print_stacktrace=1:exitcode=98 "$dir/run"
     status=$?
     case $status in
     0) ;;
-    1) echo "FAIL: the snippet's matrices are not right (or a negative count was not refused)" >&2; exit 1 ;;
-    98) echo "FAIL: a sanitizer stopped the snippet: its report is above" >&2; exit 1 ;;
-    *) echo "FAIL: the snippet's test program ended with status $status" >&2; exit 1 ;;
+    1) fail "the snippet's matrices are not right (or a negative count was not refused)" ;;
+    98) fail "a sanitizer stopped the snippet: its report is above" ;;
+    *) fail "the snippet's test program ended with status $status" ;;
     esac
 else
     echo "the snippet compiles (no sanitizers here to run it under)"

@@ -79,7 +79,7 @@ fault "the message printed after the release" \
         /std::printf/d
         s/^            dealookujPamet(matice, i);$/&\n            std::printf("Nedostatek pameti.");/
     }' \
-    "the program's promise: the message is printed before the first release, or after"
+    "the program's promise: the message is printed before the first release"
 fault "nothing given back after a refused row" "$(mistake leak-on-refusal)" \
     "every block obtained is given back"
 # Eva stops where the freed pointer is read to be passed (main's call: in C
