@@ -14,37 +14,41 @@ failed=0
 
 # fault NAME EDIT NAMED [NOT-NAMED]: the sed script EDIT makes the fault; the
 # failure must say NAMED (or one of its alternatives, split by " | "), and
-# must not say NOT-NAMED.
+# must not say NOT-NAMED. Each is made here and proved below, all at once.
+count=0
 fault() {
-    dir=$work/$(printf '%s' "$1" | tr -c 'a-z0-9' '-')
+    count=$((count + 1))
+    dir=$work/$(printf '%02d-%s' "$count" "$1" | tr -c 'a-z0-9' '-')
     mkdir -p "$dir"
+    printf '%s\n' "$1" >"$dir/name"
+    printf '%s\n' "$3" >"$dir/named"
+    printf '%s\n' "${4:-}" >"$dir/unnamed"
     sed -e "$2" "$source" >"$dir/main.cpp"
     if cmp -s "$source" "$dir/main.cpp"; then
         printf 'FAIL (proof.%s.faults): %s: the edit changes nothing in %s\n' "$checker" "$1" "$source" >&2
+        rm "$dir/main.cpp"
         failed=1
-        return
     fi
-    sh "$here/prove.sh" "$checker" "$dir/main.cpp" "$listing" "$history" "$dir/proof" >"$dir/said" 2>&1
-    status=$?
-    if [ "$status" -eq 77 ]; then
-        cat "$dir/said"
-        exit 77
-    fi
+}
+
+# What the proof of the fault in DIR said, judged.
+judge() {
+    name=$(cat "$1/name") want=$(cat "$1/named") unwanted=$(cat "$1/unnamed") status=$(cat "$1/status")
     if [ "$status" -eq 0 ]; then
-        printf 'FAIL (proof.%s.faults): %s: the proof passes\n' "$checker" "$1" >&2
+        printf 'FAIL (proof.%s.faults): %s: the proof passes\n' "$checker" "$name" >&2
         failed=1
-    elif named=$(printf '%s\n' "$3" | sed 's/ | /\n/g' | grep -oF -f - "$dir/said" | head -n 1)
+    elif named=$(printf '%s\n' "$want" | sed 's/ | /\n/g' | grep -oF -f - "$1/said" | head -n 1)
         [ -z "$named" ]; then
-        printf 'FAIL (proof.%s.faults): %s: the proof fails without saying "%s". It said:\n' "$checker" "$1" "$3" >&2
-        cat "$dir/said" >&2
+        printf 'FAIL (proof.%s.faults): %s: the proof fails without saying "%s". It said:\n' "$checker" "$name" "$want" >&2
+        cat "$1/said" >&2
         failed=1
-    elif [ -n "${4:-}" ] && grep -qF -- "$4" "$dir/said"; then
+    elif [ -n "$unwanted" ] && grep -qF -- "$unwanted" "$1/said"; then
         printf 'FAIL (proof.%s.faults): %s: the proof blames "%s", which the fault does not break. It said:\n' \
-            "$checker" "$1" "$4" >&2
-        cat "$dir/said" >&2
+            "$checker" "$name" "$unwanted" >&2
+        cat "$1/said" >&2
         failed=1
     else
-        printf 'caught: %s: %s\n' "$1" "$named"
+        printf 'caught: %s: %s\n' "$name" "$named"
     fi
 }
 
@@ -126,4 +130,21 @@ fault "a lost output not said" \
     's/(void)std::fputs("Chyba zapisu.\\n", stderr);/;/' \
     "standard error is empty, or says Chyba zapisu. when standard output lost bytes"
 
+# Each fault's proof, as many at once as the machine has processors (CBMC's
+# prove.sh runs two parts at once itself), then each judged in turn.
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$checker" = cbmc ] && jobs=$(((jobs + 1) / 2))
+for dir in "$work"/*/; do
+    [ -f "$dir/main.cpp" ] && printf '%s\n' "${dir%/}"
+done | xargs -P "$jobs" -I '{}' sh -c 'sh "$0" "$1" "$2/main.cpp" "$3" "$4" "$2/proof" >"$2/said" 2>&1; echo $? >"$2/status"' \
+    "$here/prove.sh" "$checker" '{}' "$listing" "$history"
+for dir in "$work"/*/; do
+    dir=${dir%/}
+    [ -f "$dir/main.cpp" ] || continue
+    if [ "$(cat "$dir/status")" -eq 77 ]; then
+        cat "$dir/said"
+        exit 77
+    fi
+    judge "$dir"
+done
 [ "$failed" -eq 0 ] || exit 1
