@@ -1,3 +1,12 @@
+# matice_listing(OUTPUT): writes OUTPUT, the C header of tests/listing.txt that
+# tests/listing.sh makes: the listing and its shape.
+function(matice_listing output)
+  set(dir ${PROJECT_SOURCE_DIR}/tests)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir}/listing.txt ${dir}/listing.sh)
+  execute_process(COMMAND sh ${dir}/listing.sh ${dir}/listing.txt OUTPUT_VARIABLE header COMMAND_ERROR_IS_FATAL ANY)
+  file(CONFIGURE OUTPUT ${output} CONTENT "@header@" @ONLY)
+endfunction()
+
 # matice_history(OUTPUT): writes OUTPUT, a C header whose HISTORY_STEPS are
 # the steps of tests/history.txt, for tests/history.h; stops the configure
 # with the line's number when a line is not a step that the file describes.

@@ -76,6 +76,7 @@ shape)
         fail "README.md's memory layout does not hold the listing's rows: $(diff "$listing" "$dir/layout" | head -n 8)"
     says "$top/tests/README.md" "the $rows x $columns listing"
     says "$top/tests/README.md" "a $rows x $columns run"
+    says "$top/bench/README.md" "from the program's $rows x $columns"
     echo "every page gives the listing's $rows x $columns shape"
     ;;
 screenshot)
