@@ -131,9 +131,9 @@ fault "a lost output not said" \
     "standard error is empty, or says Chyba zapisu. when standard output lost bytes"
 
 # Each fault's proof, as many at once as the machine has processors (CBMC's
-# prove.sh runs two parts at once itself), then each judged in turn.
+# prove.sh runs two parts at once, whose ends leave a processor idle that
+# the next fault's takes), then each judged in turn.
 jobs=$(nproc 2>/dev/null || echo 2)
-[ "$checker" = cbmc ] && jobs=$(((jobs + 1) / 2))
 for dir in "$work"/*/; do
     [ -f "$dir/main.cpp" ] && printf '%s\n' "${dir%/}"
 done | xargs -P "$jobs" -I '{}' sh -c 'sh "$0" "$1" "$2/main.cpp" "$3" "$4" "$2/proof" >"$2/said" 2>&1; echo $? >"$2/status"' \
