@@ -17,6 +17,7 @@
 set -u
 
 case=doc.$1 top=$2
+[ "$1" = tests ] && case=lint.tests
 # shellcheck source=tests/outcome.sh
 . "$(dirname "$0")/outcome.sh"
 dir=$(mktemp -d) || exit 1
