@@ -5,10 +5,12 @@
 # of the Debian release that runs this. With --lines, prints instead each
 # workflow's line of .ci/packages, "WORKFLOW PACKAGE...", as this release
 # reads it; with --skips, the tests that each named workflow reports skipped
-# on this release, one "WORKFLOW TEST" a line, from .ci/skips.
+# on this release, one "WORKFLOW TEST" a line, from .ci/skips. MATICE_DEBIAN
+# (12 or 13) names the release, where it is not this machine's.
 set -eu
 . /etc/os-release
-case ${VERSION_ID:-} in
+VERSION_ID=${MATICE_DEBIAN:-${VERSION_ID:-}}
+case $VERSION_ID in
 12) llvm=14 gcc=12 prover=frama-c-base unpackaged=cbmc ;;
 13) llvm=19 gcc=14 prover="cbmc gcc-multilib" unpackaged=frama-c ;;
 *) echo "packages.sh: this is Debian '${VERSION_ID:-?}', not 12 or 13" >&2; exit 1 ;;

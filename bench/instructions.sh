@@ -18,9 +18,9 @@ cmake --preset run -B "$dir/hardened" >/dev/null
 cmake --preset run -B "$dir/unhardened" -D MATICE_HARDEN=OFF >/dev/null
 cmake --build "$dir/hardened" >/dev/null
 cmake --build "$dir/unhardened" >/dev/null
-{ echo '#define LISTING \'; sed 's/.*/"&\\n" \\/' tests/listing.txt; echo '""'; } >"$dir/listing.h"
+sh tests/listing.sh tests/listing.txt >"$dir/listing.h"
 gcc -O3 -I"$dir" -o "$dir/floor" bench/floor.c
-gcc -O3 -o "$dir/plain" bench/plain.c
+gcc -O3 -I"$dir" -o "$dir/plain" bench/plain.c
 
 count() { # PROGRAM: its instruction count
     valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.out" "$1" >/dev/null 2>"$dir/valgrind.log"

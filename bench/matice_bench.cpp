@@ -3,6 +3,7 @@
 // ints, which is kept here only as a baseline.
 
 #include "contiguous.h"
+#include "listing.h"
 #include "matice.h"
 
 #include <benchmark/benchmark.h>
@@ -137,8 +138,8 @@ void rowPointerPrint(benchmark::State &state)
 // Shapes from the program's own up to a million elements, for the complexity
 // fit; the skewed ones, with as many elements as the largest, show the price
 // of one heap request per row.
-constexpr std::pair<int, int> growing[] = {{5, 7},     {10, 10},   {32, 32},
-                                           {100, 100}, {316, 316}, {1000, 1000}};
+constexpr std::pair<int, int> growing[] = {
+    {LISTING_ROWS, LISTING_COLUMNS}, {10, 10}, {32, 32}, {100, 100}, {316, 316}, {1000, 1000}};
 constexpr std::pair<int, int> skewed[] = {{10, 100000}, {100000, 10}};
 
 void add(const std::string &name, void (*run)(benchmark::State &))

@@ -2,13 +2,16 @@
    requests, fill, printing, releases and check of the output, and the same
    clean-up after a refusal. Its count beside matice's tells what C++ and the
    program's four functions cost it, so the loops that the functions would
-   share are written out where each is needed. */
+   share are written out where each is needed. Its shape is the listing's
+   (bench/instructions.sh makes listing.h). */
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "listing.h"
+
 int main(void)
 {
-    int rows = 5, columns = 7;
+    int rows = LISTING_ROWS, columns = LISTING_COLUMNS;
     int **m = malloc((size_t)rows * sizeof *m);
     if (m == NULL) {
         printf("Nedostatek pameti.");

@@ -1,3 +1,12 @@
+# matice_listing(OUTPUT): writes OUTPUT, the C header of tests/listing.txt that
+# tests/listing.sh makes: the listing and its shape.
+function(matice_listing output)
+  set(dir ${PROJECT_SOURCE_DIR}/tests)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir}/listing.txt ${dir}/listing.sh)
+  execute_process(COMMAND sh ${dir}/listing.sh ${dir}/listing.txt OUTPUT_VARIABLE header COMMAND_ERROR_IS_FATAL ANY)
+  file(CONFIGURE OUTPUT ${output} CONTENT "@header@" @ONLY)
+endfunction()
+
 # matice_history(OUTPUT): writes OUTPUT, a C header whose HISTORY_STEPS are
 # the steps of tests/history.txt, for tests/history.h; stops the configure
 # with the line's number when a line is not a step that the file describes.
@@ -15,10 +24,8 @@ function(matice_history output)
     endif()
     if(line MATCHES "^(ask array|ask rows|print|give array)$")
       set(kind "${line}")
-      set(descending 0)
-    elseif(line MATCHES "^give rows (ascending|descending)$")
+    elseif(line STREQUAL "give rows ascending")
       set(kind "give rows")
-      string(COMPARE EQUAL "${CMAKE_MATCH_1}" descending descending)
     else()
       message(FATAL_ERROR "tests/history.txt:${number}: \"${line}\" is not a step that the file describes")
     endif()
@@ -29,19 +36,15 @@ function(matice_history output)
     string(REPLACE " " ";" words "${kind} none")
     list(GET words 0 verb)
     list(GET words 1 block)
-    string(APPEND steps " \\\n    {history_${verb}, history_${block}, ${descending}},")
+    string(APPEND steps " \\\n    {history_${verb}, history_${block}},")
   endforeach()
   list(LENGTH seen count)
   if(NOT count EQUAL 5)
     message(FATAL_ERROR "tests/history.txt: the five steps that it describes are each due once")
   endif()
-  list(SUBLIST seen 0 2 asks)
-  if(NOT asks STREQUAL "ask array;ask rows")
-    message(FATAL_ERROR "tests/history.txt: the first steps are \"ask array\", then \"ask rows\"")
-  endif()
-  list(FIND seen print at)
-  if(at EQUAL 3)
-    message(FATAL_ERROR "tests/history.txt: \"print\" comes before the two \"give\" steps or after both")
+  list(SUBLIST seen 0 3 first)
+  if(NOT first STREQUAL "ask array;ask rows;print")
+    message(FATAL_ERROR "tests/history.txt: the first steps are \"ask array\", \"ask rows\", then \"print\"")
   endif()
   file(CONFIGURE OUTPUT ${output} CONTENT
     "/* The steps of a run's heap history, from tests/history.txt. */\n#define HISTORY_STEPS@steps@\n"

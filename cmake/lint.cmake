@@ -30,45 +30,37 @@ add_test(NAME lint.cppcheck
           --enable=warning,style,portability,performance --error-exitcode=1 --inline-suppr
           --std=c++17 --language=c++ --library=googletest --quiet)
 
-add_test(NAME lint.clang-format
-  COMMAND sh -c [[
-    files=$("$0" ls-files -- '*.cpp' '*.c' '*.h') && [ -n "$files" ] || {
-        echo "skipped: no files from git ls-files: this is not a git checkout"
-        exit 77
-    }
-    printf '%s\n' "$files" | xargs "$1" --dry-run -Werror
-  ]] ${GIT_EXECUTABLE} ${CLANG_FORMAT}
-  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-add_test(NAME lint.shellcheck
-  COMMAND sh -c [[
-    files=$("$0" ls-files -- '*.sh' .ci/run) && [ -n "$files" ] || {
-        echo "skipped: no files from git ls-files: this is not a git checkout"
-        exit 77
-    }
-    printf '%s\n' "$files" | xargs "$1" --severity=warning
-  ]] ${GIT_EXECUTABLE} ${SHELLCHECK}
-  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+# lint_tracked(NAME PATTERN... COMMAND TOOL...): the test NAME runs TOOL on the
+# files that git tracks whose names match a PATTERN, a skip outside a git
+# checkout.
+function(lint_tracked name)
+  list(FIND ARGN COMMAND at)
+  list(SUBLIST ARGN 0 ${at} patterns)
+  math(EXPR at "${at} + 1")
+  list(SUBLIST ARGN ${at} -1 tool)
+  add_test(NAME ${name}
+    COMMAND sh -c [[
+      git=$0 patterns=
+      while [ "$1" != -- ]; do patterns="$patterns $1"; shift; done
+      shift
+      set -f
+      files=$("$git" ls-files -- $patterns) && [ -n "$files" ] || {
+          echo "skipped: no files from git ls-files: this is not a git checkout"
+          exit 77
+      }
+      printf '%s\n' "$files" | xargs "$@"
+    ]] ${GIT_EXECUTABLE} ${patterns} -- ${tool}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+endfunction()
+
+lint_tracked(lint.clang-format *.cpp *.c *.h COMMAND ${CLANG_FORMAT} --dry-run -Werror)
+lint_tracked(lint.shellcheck *.sh .ci/run COMMAND ${SHELLCHECK} --severity=warning)
 # eslint (eslint.config.mjs) over every JavaScript file that git tracks, from
 # the npm packages that web/tools/package-lock.json pins.
 find_program(NODE node REQUIRED)
-find_program(NPM npm REQUIRED)
-set(npm_tree ${CMAKE_BINARY_DIR}/npm)
-add_custom_command(OUTPUT ${npm_tree}/node_modules/.package-lock.json
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/tools/package.json
-          ${PROJECT_SOURCE_DIR}/web/tools/package-lock.json ${npm_tree}
-  COMMAND ${NPM} ci --prefix ${npm_tree} --no-audit --no-fund --loglevel=error
-  DEPENDS ${PROJECT_SOURCE_DIR}/web/tools/package.json ${PROJECT_SOURCE_DIR}/web/tools/package-lock.json
-  COMMENT "Installing eslint (npm ci)")
-add_custom_target(lint_packages ALL DEPENDS ${npm_tree}/node_modules/.package-lock.json)
-add_test(NAME lint.eslint
-  COMMAND sh -c [[
-    files=$("$0" ls-files -- '*.js' '*.mjs') && [ -n "$files" ] || {
-        echo "skipped: no files from git ls-files: this is not a git checkout"
-        exit 77
-    }
-    printf '%s\n' "$files" | MATICE_NPM_TREE=$2 xargs "$1" "$2/node_modules/eslint/bin/eslint.js" --max-warnings 0
-  ]] ${GIT_EXECUTABLE} ${NODE} ${npm_tree}
-  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+matice_npm_tree()
+lint_tracked(lint.eslint *.js *.mjs
+  COMMAND env MATICE_NPM_TREE=${npm_tree} ${NODE} ${npm_tree}/node_modules/eslint/bin/eslint.js --max-warnings 0)
 
 # The page's catalogs, against each other and against the page's code.
 add_test(NAME lint.catalogs COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/tests/catalog_test.mjs ${PROJECT_SOURCE_DIR}/web/site)
@@ -76,6 +68,11 @@ add_test(NAME lint.catalogs COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/tests/catalog_
 # The Czech README and manual page, against the English (po4a, gettext).
 find_program(PO4A po4a REQUIRED)
 add_test(NAME lint.translation COMMAND sh ${PROJECT_SOURCE_DIR}/tests/translation_test.sh ${PROJECT_SOURCE_DIR})
+# The presets, against the platforms and the skips; tests/README.md's table,
+# against this build's tests (the gate holds it to every build's).
+add_test(NAME lint.presets COMMAND ${CMAKE_COMMAND} -D TOP=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/tests/presets_test.cmake)
+add_test(NAME lint.tests
+  COMMAND sh ${PROJECT_SOURCE_DIR}/tests/doc_test.sh tests ${PROJECT_SOURCE_DIR} ${CMAKE_CTEST_COMMAND} ${CMAKE_BINARY_DIR})
 # The Czech prose's typography: no one-letter word before a breakable space.
 add_test(NAME lint.czech COMMAND sh ${PROJECT_SOURCE_DIR}/tests/czech_test.sh ${PROJECT_SOURCE_DIR})
 
@@ -87,5 +84,5 @@ add_test(NAME doc.excerpt COMMAND sh ${PROJECT_SOURCE_DIR}/tests/excerpt_test.sh
 add_test(NAME doc.lab COMMAND sh ${PROJECT_SOURCE_DIR}/tests/lab_test.sh ${PROJECT_SOURCE_DIR}
                               README.md README.cs.md lab/README.md lab/README.cs.md lab/key.md lab/key.cs.md)
 set_tests_properties(lint.cppcheck lint.clang-format lint.shellcheck lint.eslint lint.catalogs lint.translation
-                     lint.czech doc.excerpt doc.lab
+                     lint.presets lint.tests lint.czech doc.excerpt doc.lab
   PROPERTIES LABELS lint SKIP_RETURN_CODE 77)

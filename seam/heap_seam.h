@@ -24,7 +24,7 @@
 #include <vector>
 
 struct HeapEvent {
-    enum Kind { Request, Release } kind;
+    enum Kind : unsigned char { Request, Release } kind;
     const void *block;    // what a request returned (null when refused), or what was freed
     std::size_t size;     // bytes asked for; 0 for a release
     long printed;         // where the watched stream stood just before: bytes written to it

@@ -10,16 +10,8 @@
 #          strace watches a native program, qemu-user's own -strace an
 #          emulated one
 set -u
-
-skip() {
-    echo "skipped: $*"
-    exit 77
-}
-
-fail() {
-    printf 'FAIL: %s\n' "$*" >&2
-    exit 1
-}
+# shellcheck source=tests/outcome.sh
+. "$(dirname "$0")/outcome.sh"
 
 case $1 in
 needed)

@@ -4,31 +4,18 @@
 #
 # usage: excerpt_test.sh SOURCE PAGE...
 set -u
+# shellcheck source=tests/outcome.sh
+. "$(dirname "$0")/outcome.sh"
 
 source=$1
 shift
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 for page in "$@"; do
-    awk '$0 == "<!-- from src/main.cpp -->" { found = 1; next }
-         found && !inside && /^```/ { inside = 1; next }
-         inside && /^```$/ { exit }
-         inside { print }' "$page" >"$dir/excerpt"
-    [ -s "$dir/excerpt" ] || { echo "FAIL: $page shows no code after <!-- from src/main.cpp -->" >&2; exit 1; }
-    awk 'NR == FNR { want[n++] = $0; next }
-         { line[m++] = $0 }
-         END {
-             for (at = 0; at + n <= m; at++) {
-                 for (k = 0; k < n && line[at + k] == want[k]; k++)
-                     ;
-                 if (k == n)
-                     exit 0
-             }
-             exit 1
-         }' "$dir/excerpt" "$source" || {
-        echo "FAIL: the code that $page shows from src/main.cpp is not in $source as shown:" >&2
-        cat "$dir/excerpt" >&2
-        exit 1
-    }
+    marked '<!-- from src/main.cpp -->' "$page" >"$dir/excerpt"
+    [ -s "$dir/excerpt" ] || fail "$page shows no code after <!-- from src/main.cpp -->"
+    holds "$dir/excerpt" "$source" ||
+        fail "the code that $page shows from src/main.cpp is not in $source as shown:
+$(cat "$dir/excerpt")"
 done
 echo "the code that each page shows from src/main.cpp is in $source"

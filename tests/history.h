@@ -15,7 +15,6 @@ enum history_block { history_none, history_array, history_rows };
 struct history_step {
     enum history_verb verb;
     enum history_block block;
-    int descending; /* give rows: from the last row obtained down */
 };
 
 static const struct history_step history[] = {HISTORY_STEPS};
@@ -38,18 +37,9 @@ static inline long history_release(long granted, long m)
             continue;
         }
         if (m < rows)
-            return history[n].descending ? granted - m : m + 2;
+            return m + 2;
         m -= rows;
     }
-    return 0;
-}
-
-/* Whether a run prints before its first release. */
-static inline int history_prints_first(void)
-{
-    for (int n = 0; n < history_steps; n++)
-        if (history[n].verb != history_ask)
-            return history[n].verb == history_print;
     return 0;
 }
 

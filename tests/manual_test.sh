@@ -7,14 +7,11 @@
 #
 # usage: manual_test.sh PAGE...
 set -u
+# shellcheck source=tests/outcome.sh
+. "$(dirname "$0")/outcome.sh"
 
-if ! command -v mandoc >/dev/null 2>&1; then
-    echo "skipped: mandoc is not installed"
-    exit 77
-fi
+command -v mandoc >/dev/null 2>&1 || skip "mandoc is not installed"
 messages=$(mandoc -Tlint -W warning "$@" 2>&1 | grep -v -e ': WARNING: date in the future, using it anyway: ' \
     -e ': WARNING: cannot parse date, using it verbatim: Dd [1-9][0-9]*\. [a-zúřáíě]* [0-9]*$')
-[ -z "$messages" ] && exit 0
-echo "FAIL: mandoc -Tlint:" >&2
-printf '%s\n' "$messages" >&2
-exit 1
+[ -z "$messages" ] || fail "mandoc -Tlint:
+$messages"

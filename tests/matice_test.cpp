@@ -566,7 +566,7 @@ TEST_F(Heap, ShapesAreFilledPrintedAndReleasedRowByRow)
         std::string printed;
     };
     const Shape shapes[] = {
-        {5, 7, listing},
+        {LISTING_ROWS, LISTING_COLUMNS, listing},
         {0, 7, ""},
         {3, 0, "\n\n\n"},
         {2, 1, "0 \n10 \n"},
@@ -595,7 +595,7 @@ TEST_F(Heap, ShapesAreFilledPrintedAndReleasedRowByRow)
 
 TEST_F(Heap, EveryRefusalInsideAllocationPrintsThenGivesBackWhatWasObtained)
 {
-    const Counts shapes[] = {{5, 7}, {1, 1}, {3, 0}, {0, 4}};
+    const Counts shapes[] = {{LISTING_ROWS, LISTING_COLUMNS}, {1, 1}, {3, 0}, {0, 4}};
     for (const Counts shape : shapes) {
         const int r = shape.r, s = shape.s;
         for (long n = 1; n <= r + 1; n++) {
@@ -662,14 +662,14 @@ TEST_F(Heap, ProgramEndsCleanlyWhicheverRequestIsRefused)
         if (!seen.refused) {
             EXPECT_GT(n, 1);
             EXPECT_EQ(status, 0);
-            const History want = expected(5, 7, 0, listing);
+            const History want = expected(LISTING_ROWS, LISTING_COLUMNS, 0, listing);
             EXPECT_EQ(seen.history, want) << why(want, seen.history);
             break;
         }
         EXPECT_EQ(status, -1) << "this program promises -1 after a refused request (255 in a POSIX "
                                  "shell); C itself gives a meaning only to 0, EXIT_SUCCESS and "
                                  "EXIT_FAILURE";
-        const History want = expected(5, 7, n, listing);
+        const History want = expected(LISTING_ROWS, LISTING_COLUMNS, n, listing);
         EXPECT_EQ(seen.history, want) << why(want, seen.history);
     }
 }

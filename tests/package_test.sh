@@ -8,11 +8,8 @@
 #          unpacked into a directory of its own, it holds what it should, and
 #          the program in it prints the listing
 set -u
-
-fail() {
-    printf 'FAIL: %s\n' "$*" >&2
-    exit 1
-}
+# shellcheck source=tests/outcome.sh
+. "$(dirname "$0")/outcome.sh"
 
 check=$1 deb=$2
 [ -f "$deb" ] || fail "no package at $deb"

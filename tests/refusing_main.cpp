@@ -3,11 +3,10 @@
 // Then checks the run's own heap history, so that a process test can see it
 // where no in-process test can run: every block obtained is given back once,
 // in the order that tests/history.txt gives, each by malloc and free; when
-// standard output is a file, the listing was printed before the first
-// release, and the message before it or after the last, as that order has
-// it; and nothing was written past a block's end or into a freed block. A
-// history that is not so is reported on standard error, with how many
-// requests the run made, and the status is 3.
+// standard output is a file, the listing and the message were printed before
+// the first release; and nothing was written past a block's end or into a
+// freed block. A history that is not so is reported on standard error, with
+// how many requests the run made, and the status is 3.
 
 #include "heap_seam.h"
 #include "history.h"
@@ -77,16 +76,9 @@ bool releasedInOrder(const std::vector<HeapEvent> &events, bool counted)
                 stderr);
             return false;
         }
-        if (history_prints_first() != 0) {
-            (void)std::fprintf(stderr,
-                               "heap: a block was given back before the message was printed: %s\n",
-                               seamMessageLate);
-            return false;
-        }
-    }
-    if (counted && seamRefused() && printedBeforeRelease > 0 && history_prints_first() == 0) {
-        (void)std::fprintf(stderr, "heap: the message was printed before the releases: %s\n",
-                           seamMessageEarly);
+        (void)std::fprintf(stderr,
+                           "heap: a block was given back before the message was printed: %s\n",
+                           seamMessageLate);
         return false;
     }
     return true;

@@ -8,15 +8,12 @@
 #
 # usage: translation_test.sh TOP
 set -u
+# shellcheck source=tests/outcome.sh
+. "$(dirname "$0")/outcome.sh"
 
 top=$1
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
-
-fail() {
-    printf 'FAIL: %s\n' "$*" >&2
-    exit 1
-}
 
 mkdir -p "$dir/po" "$dir/man" "$dir/lab" &&
     cp "$top/po/po4a.cfg" "$top/po/cs.po" "$dir/po/" &&

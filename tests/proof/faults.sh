@@ -14,39 +14,57 @@ failed=0
 
 # fault NAME EDIT NAMED [NOT-NAMED]: the sed script EDIT makes the fault; the
 # failure must say NAMED (or one of its alternatives, split by " | "), and
-# must not say NOT-NAMED.
+# must not say NOT-NAMED. Each is made here and proved below, all at once.
+count=0
 fault() {
-    dir=$work/$(printf '%s' "$1" | tr -c 'a-z0-9' '-')
+    count=$((count + 1))
+    dir=$work/$(printf '%02d-%s' "$count" "$1" | tr -c 'a-z0-9' '-')
     mkdir -p "$dir"
+    printf '%s\n' "$1" >"$dir/name"
+    printf '%s\n' "$3" >"$dir/named"
+    printf '%s\n' "${4:-}" >"$dir/unnamed"
     sed -e "$2" "$source" >"$dir/main.cpp"
     if cmp -s "$source" "$dir/main.cpp"; then
         printf 'FAIL (proof.%s.faults): %s: the edit changes nothing in %s\n' "$checker" "$1" "$source" >&2
+        rm "$dir/main.cpp"
         failed=1
-        return
-    fi
-    sh "$here/prove.sh" "$checker" "$dir/main.cpp" "$listing" "$history" "$dir/proof" >"$dir/said" 2>&1
-    status=$?
-    if [ "$status" -eq 77 ]; then
-        cat "$dir/said"
-        exit 77
-    fi
-    if [ "$status" -eq 0 ]; then
-        printf 'FAIL (proof.%s.faults): %s: the proof passes\n' "$checker" "$1" >&2
-        failed=1
-    elif named=$(printf '%s\n' "$3" | sed 's/ | /\n/g' | grep -oF -f - "$dir/said" | head -n 1)
-        [ -z "$named" ]; then
-        printf 'FAIL (proof.%s.faults): %s: the proof fails without saying "%s". It said:\n' "$checker" "$1" "$3" >&2
-        cat "$dir/said" >&2
-        failed=1
-    elif [ -n "${4:-}" ] && grep -qF -- "$4" "$dir/said"; then
-        printf 'FAIL (proof.%s.faults): %s: the proof blames "%s", which the fault does not break. It said:\n' \
-            "$checker" "$1" "$4" >&2
-        cat "$dir/said" >&2
-        failed=1
-    else
-        printf 'caught: %s: %s\n' "$1" "$named"
     fi
 }
+
+# What the proof of the fault in DIR said, judged.
+judge() {
+    name=$(cat "$1/name") want=$(cat "$1/named") unwanted=$(cat "$1/unnamed") status=$(cat "$1/status")
+    if [ "$status" -eq 0 ]; then
+        printf 'FAIL (proof.%s.faults): %s: the proof passes\n' "$checker" "$name" >&2
+        failed=1
+    elif named=$(printf '%s\n' "$want" | sed 's/ | /\n/g' | grep -oF -f - "$1/said" | head -n 1)
+        [ -z "$named" ]; then
+        printf 'FAIL (proof.%s.faults): %s: the proof fails without saying "%s". It said:\n' "$checker" "$name" "$want" >&2
+        cat "$1/said" >&2
+        failed=1
+    elif [ -n "$unwanted" ] && grep -qF -- "$unwanted" "$1/said"; then
+        printf 'FAIL (proof.%s.faults): %s: the proof blames "%s", which the fault does not break. It said:\n' \
+            "$checker" "$name" "$unwanted" >&2
+        cat "$1/said" >&2
+        failed=1
+    else
+        printf 'caught: %s: %s\n' "$name" "$named"
+    fi
+}
+
+# Where the sed script EDIT leaves the line that matches TEXT (a basic
+# regular expression), as the checkers name it: src/main.cpp:N.
+line() {
+    sed -e "$1" "$source" | grep -n -e "$2" | sed -n '1s|^\([0-9]*\):.*|src/main.cpp:\1|p' | grep . ||
+        echo "src/main.cpp: no line matches $2"
+}
+
+# A count other than N, to change the shape with.
+other() {
+    if [ "$1" -gt 1 ]; then echo $(($1 - 1)); else echo $(($1 + 1)); fi
+}
+rows=$(wc -l <"$listing")
+columns=$(awk 'NR == 1 { print NF }' "$listing")
 
 # The sed script of the mistake NAME of tests/mistakes.txt, which the page's
 # test makes too.
@@ -61,19 +79,22 @@ fault "rows given back in descending order" \
 fault "the array given back before the rows" "$(mistake array-freed-first)" \
     "the array is given back after every row"
 fault "the message printed after the release" "$(mistake message-after-release)" \
-    "the program's promise: the message is printed before the first release, or after"
+    "the program's promise: the message is printed before the first release"
 fault "nothing given back after a refused row" "$(mistake leak-on-refusal)" \
     "every block obtained is given back"
-# Eva stops where the freed pointer is read to be passed (line 92: in C its
-# value is indeterminate once freed), CBMC where it is followed (line 70).
-fault "the matrix printed after its release" "$(mistake read-after-release)" \
-    "src/main.cpp:92 | src/main.cpp:70"
+# Eva stops where the freed pointer is read to be passed (main's call: in C
+# its value is indeterminate once freed), CBMC where it is followed (vypis's
+# printf).
+late=$(mistake read-after-release)
+fault "the matrix printed after its release" "$late" \
+    "$(line "$late" '^    vypis(matice, a, b);$') | $(line "$late" '^            std::printf("%d ", matice\[i\]\[j\]);$')"
 
 # The shape.
-fault "one int written past each row" "$(mistake write-past-row)" \
-    "src/main.cpp:61"
+past=$(mistake write-past-row)
+fault "one int written past each row" "$past" \
+    "$(line "$past" '^            matice\[i\]\[j\] = 10 \* i + j;$')"
 fault "the shape changed in main" \
-    's/int a = 5;/int a = 3;/; s/int b = 7;/int b = 4;/' \
+    "s/^    int a = $rows;\$/    int a = $(other "$rows");/; s/^    int b = $columns;\$/    int b = $(other "$columns");/" \
     "after a whole run standard output is the listing of tests/listing.txt" \
     "the whole listing is printed before the first release"
 fault "a matrix of no rows refused" \
@@ -88,7 +109,7 @@ fault "the column count's bound left out" \
 
 # A statement that no run reaches: every property holds of it, vacuously.
 fault "a branch that no run takes" \
-    's/^    int b = 7;$/&\n    if (a < 0)\n        return 2;/' \
+    's/^    int b = [0-9]*;$/&\n    if (a < 0)\n        return 2;/' \
     "not every statement reached | not reached by any run"
 
 # The output's check.
@@ -105,4 +126,21 @@ fault "a lost output not said" \
     's/(void)std::fputs("Chyba zapisu.\\n", stderr);/;/' \
     "standard error is empty, or says Chyba zapisu. when standard output lost bytes"
 
+# Each fault's proof, as many at once as the machine has processors (CBMC's
+# prove.sh runs two parts at once, whose ends leave a processor idle that
+# the next fault's takes), then each judged in turn.
+jobs=$(nproc 2>/dev/null || echo 2)
+for dir in "$work"/*/; do
+    [ -f "$dir/main.cpp" ] && printf '%s\n' "${dir%/}"
+done | xargs -P "$jobs" -I '{}' sh -c 'sh "$0" "$1" "$2/main.cpp" "$3" "$4" "$2/proof" >"$2/said" 2>&1; echo $? >"$2/status"' \
+    "$here/prove.sh" "$checker" '{}' "$listing" "$history"
+for dir in "$work"/*/; do
+    dir=${dir%/}
+    [ -f "$dir/main.cpp" ] || continue
+    if [ "$(cat "$dir/status")" -eq 77 ]; then
+        cat "$dir/said"
+        exit 77
+    fi
+    judge "$dir"
+done
 [ "$failed" -eq 0 ] || exit 1

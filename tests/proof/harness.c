@@ -322,9 +322,9 @@ static void ended(void)
     if (refusedAfter >= 0) {
         proof_check(IS(out, isMessage, message),
                     "the program's promise: after a refusal standard output is the message alone");
-        proof_check(releases == 0 || messageFirst == history_prints_first(),
-                    "the program's promise: the message is printed before the first release, or "
-                    "after, as tests/history.txt has it (C allows either)");
+        proof_check(releases == 0 || messageFirst,
+                    "the program's promise: the message is printed before the first release "
+                    "(C allows it after too)");
     }
 }
 

@@ -59,28 +59,8 @@ fi
 rows=$(wc -l <"$listing")
 # The largest shape that the functions are proved for, from 0 x 0.
 most_rows=3 most_columns=11
-# The listing, and at each of its places the number that starts there and is
-# followed by a space (its digits, or 0 where none does).
-awk 'BEGIN { print "static const char listing[] =" }
-     { all = all $0 "\n"; gsub(/\\/, "\\\\"); gsub(/"/, "\\\""); printf "    \"%s\\n\"\n", $0 }
-     END {
-         print "    ;"
-         n = length(all)
-         for (at = 1; at <= n; at++) {
-             digits[at] = 0
-             if (substr(all, at, 1) ~ /[0-9]/ && (at == 1 || substr(all, at - 1, 1) !~ /[0-9]/)) {
-                 d = 0
-                 while (substr(all, at + d, 1) ~ /[0-9]/) d++
-                 if (substr(all, at + d, 1) == " ") digits[at] = d
-             }
-         }
-         printf "static const int numberAt[] = {"
-         for (at = 1; at <= n; at++) printf "%s%d", (at > 1 ? ", " : ""), digits[at] ? substr(all, at, digits[at]) + 0 : -1
-         print "};"
-         printf "static const int digitsAt[] = {"
-         for (at = 1; at <= n; at++) printf "%s%d", (at > 1 ? ", " : ""), digits[at]
-         print "};"
-     }' "$listing" >proof_listing.h || fail "could not read the listing $listing"
+# The listing, and at each of its places the number that starts there.
+sh "$here/../listing.sh" --places "$listing" >proof_listing.h || fail "could not read the listing $listing"
 
 # Each outcome that some part of the harness must reach, "ID what it is":
 # main's run (run), the shapes (shapes), the counts (counts) or all three
