@@ -67,8 +67,8 @@ shape)
     says "$readme" "prints these $(words "$rows") lines"
     says "$readme" "asks the heap $(words $((rows + 1))) times: first for the array of $rows pointers"
     says "$readme" "($((8 * rows)) bytes where a pointer is 8 bytes, $((4 * rows)) where it is 4)"
-    says "$readme" "of $columns ints ($((4 * columns)) bytes)"
-    says "$readme" "block of request 2 ($((4 * columns)) bytes)"
+    says "$readme" "of $columns ints ($((4 * columns)) bytes where an int is 4)"
+    says "$readme" "block of request 2 (malloc, $((4 * columns)) bytes asked for"
     shows "$readme"
     # The layout's rows hold the listing's values.
     sed -n 's/^ | \[[0-9]*\] | ---> |\(.*\)|   row [0-9]* (request [0-9]*)$/\1/p' "$readme" |

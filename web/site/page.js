@@ -6,7 +6,7 @@
 // carries the module, its line table and its source in #embedded; the
 // served one fetches them, and so with the page's words in each language
 // (?lang=en or cs, else the browser's language).
-import { blocksAt, described, draw, filled, hex, named, noted, rehearse, role, said, shown } from './draw.js';
+import { blocksAt, described, draw, filled, hex, named, noted, rehearse, role, said } from './draw.js';
 import { chosen, current, nodes, t, use } from './words.js';
 
 const $ = (id) => document.getElementById(id);
