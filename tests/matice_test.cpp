@@ -1014,7 +1014,7 @@ std::vector<Use> uses()
          0,
          [] {
              void *block = std::malloc(28);
-             store(block, 28, 7);
+             store(block, 28, 0x07070707); // byte 28 the same on either byte order
              std::free(block);
              return true;
          },
