@@ -409,11 +409,17 @@ try {
     check(server.sent <= 120 * 1024, `one load of the page downloads ${server.sent} bytes, more than 120 KB`);
     const served = (await readdir(site, { recursive: true, withFileTypes: true })).filter((e) => e.isFile())
         .map((e) => relative(site, join(e.parentPath ?? e.path, e.name))).sort();
-    const unexpected = served.filter((f) => !/^(index\.html|page\.(css|js)|run\.js|draw\.js|wasi\.js|words\.js|(main\.cpp|lines\.json|matice\.wasm|en\.json|cs\.json)\.gz)$/.test(f));
+    // What an edit needs, fetched only when one is run: the compile worker,
+    // its modules and the compiler (clang/).
+    const ofEdit = /^(lab\.(js|css)|compile\.js|build\.js|dwarf\.js|clang\/(bundle\.js|build\.json|llvm[-.\w]*\.gz|kit\/[-.\w]+))$/;
+    const unexpected = served.filter((f) => !ofEdit.test(f) &&
+        !/^(index\.html|page\.(css|js)|run\.js|draw\.js|wasi\.js|words\.js|(main\.cpp|lines\.json|matice\.wasm|en\.json|cs\.json)\.gz)$/.test(f));
     same(unexpected, [], 'files in the served folder that are not the page\'s');
-    // Each of them once, but the Czech catalog, in a browser that asks for English.
-    const sizes = await Promise.all(served.filter((f) => f !== 'cs.json.gz').map(async (f) => (await stat(join(site, f))).size));
-    same(server.sent, sizes.reduce((a, b) => a + b, 0), 'one load: the bytes sent, against the page\'s files but cs.json.gz');
+    // Each of them once, but the Czech catalog, in a browser that asks for
+    // English, and what an edit needs.
+    const sizes = await Promise.all(served.filter((f) => f !== 'cs.json.gz' && !ofEdit.test(f))
+        .map(async (f) => (await stat(join(site, f))).size));
+    same(server.sent, sizes.reduce((a, b) => a + b, 0), 'one load: the bytes sent, against the page\'s files but cs.json.gz and an edit\'s');
 
     // The menu, and each run stepped through with Forward and Back.
     const plain = expected(0);

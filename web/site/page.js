@@ -490,6 +490,8 @@ async function main() {
     program = { module, source: loaded.source,
         table: { rows: loaded.lines.rows, functions: loaded.lines.functions, codeStart: codeStart(loaded.bytes) } };
     showSource();
+    const { built } = loaded.lines;
+    if (built) put('built', t('built', { name: built.name, changed: new Date(built.changed).toLocaleString(current()) }));
     await offer();
     const { refuse, step: at, byLine } = wanted(unknown);
     $('by-line').checked = byLine;
@@ -521,7 +523,7 @@ async function main() {
     document.addEventListener('keydown', (event) => {
         const target = event.target;
         if (!result || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey ||
-            target.closest?.('#source, #stdout, #buffer, #stderr') ||
+            target.closest?.('#source, #stdout, #buffer, #stderr, #editor') ||
             (target instanceof HTMLSelectElement && !['ArrowLeft', 'ArrowRight'].includes(event.key)))
             return;
         const keys = { ArrowLeft: step - 1, ArrowRight: step + 1, Home: 0, End: result.steps.length };
@@ -541,6 +543,44 @@ async function main() {
     window.addEventListener('blur', letGo);
     await start(refuse, at, true);
     setTimeout(() => rehearse(program.plain.lines, drawnFor ?? $('picture').clientWidth));
+    offerEditing(program.source);
+}
+
+// The editor (lab.js), loaded when the reader first asks for it, or at
+// once if the browser keeps an edit. The one-file page only says that it
+// has none.
+function offerEditing(source) {
+    const button = $('edit');
+    button.hidden = false;
+    const open = () => {
+        if (embedded) {
+            $('lab').hidden = false;
+            put('lab-note', t('lab.oneFile'));
+            return;
+        }
+        import('./lab.js').then(({ startLab }) => startLab({ source, show: showBuilt }));
+    };
+    button.addEventListener('click', open, { once: true });
+    let kept = null;
+    try {
+        kept = localStorage.getItem('matice.edit');
+    } catch {
+        // no storage: nothing kept
+    }
+    if (!embedded && kept !== null) open();
+}
+
+// A module that the page's editor built from an edit, run and shown as
+// the page's own is, from its first step with none refused.
+async function showBuilt({ wasm, lines, source }) {
+    const module = await WebAssembly.compile(wasm);
+    program = { module, source, table: { rows: lines.rows, functions: lines.functions, codeStart: codeStart(wasm) } };
+    showSource();
+    const select = $('refuse');
+    while (select.options.length > 1) select.lastChild.remove();
+    await offer();
+    select.value = '0';
+    await start(0, 0);
 }
 
 // A page that cannot run says why, in its language if it has its words.
