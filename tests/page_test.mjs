@@ -872,6 +872,8 @@ try {
     const mistaken = await newPage('a faulty page');
     await mistaken.setViewport({ width: 1280, height: 900 });
     for (const [mistake, { refuse, at, nth = 1, words, last, guard }] of Object.entries(mistakes)) {
+        const made = await readFile(join(faulty, mistake, 'made.txt'), 'utf8');
+        if (!check(made === 'built\n', `${mistake}: not built: ${made}`)) continue;
         const copy = (await readFile(join(faulty, mistake, 'main.cpp'), 'utf8')).split('\n');
         if (!check(copy.join('\n') !== source.join('\n'), `${mistake}: its edit changes nothing in ${sourceFile}`)) continue;
         await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=999`);
@@ -1030,6 +1032,105 @@ try {
     [english.title, english.heading, english.loading, true], 'the page with no script: its title, heading, status and notice');
     await bare.close();
 
+    // An edit typed into the page and run: compiled in the page by the
+    // compiler that it fetches at the first Run (its size said first), the
+    // run stepped; the compiler's errors and the sizeof named at their lines;
+    // an edit that does not compile leaves the earlier run; the edit kept
+    // over a reload until the program's own text is restored; Stop.
+    const editor = await newPage('the editor');
+    await editor.setViewport({ width: 1280, height: 900 });
+    await editor.goto(`${base}index.html?refuse=1`);
+    await ready(editor);
+    server.sent = 0;
+    await editor.click('#edit');
+    const kit = JSON.parse(await readFile(join(site, 'clang', 'build.json'), 'utf8'));
+    const compilerSize = kit.compiler.reduce((sum, f) => sum + f.size, 0);
+    const sizeSaid = `the compiler, ${(compilerSize / 1e6).toFixed(1)} MB`;
+    await editor.waitForFunction((said) => document.getElementById('lab-note')?.textContent.includes(said), {}, sizeSaid);
+    check(server.sent < 64 * 1024, `the editor opened: ${server.sent} bytes fetched, the compiler among them?`);
+    const labText = () => editor.evaluate(() => ({
+        status: document.getElementById('lab-status').textContent,
+        said: [...document.querySelectorAll('#compiler li')].map((li) => li.textContent),
+        gutter: [...document.querySelectorAll('#gutter .said')].map((mark) => mark.textContent),
+        beside: [...document.querySelectorAll('#marks .said')].map((mark) => mark.textContent),
+        text: document.getElementById('edit-text')?.value,
+        note: document.getElementById('lab-note').textContent,
+    }));
+    const typeOver = async (from, to) => {
+        if (await editor.evaluate(() => document.getElementById('editor').hidden)) await editor.click('#edit');
+        await editor.evaluate((from) => {
+            const area = document.getElementById('edit-text');
+            const at = area.value.indexOf(from);
+            area.focus();
+            area.setSelectionRange(at, at + from.length);
+        }, from);
+        await editor.keyboard.type(to);
+    };
+    const runEdit = async () => {
+        await editor.click('#run-edit');
+        await editor.waitForFunction(() => /compiled|does not compile|stopped|could not/
+            .test(document.getElementById('lab-status').textContent), { timeout: 180000 });
+        return labText();
+    };
+    // A reworded message, run with the array's request refused.
+    await typeOver('std::printf("Nedostatek pameti.");', 'std::printf("Pamet dosla.");');
+    let lab = await runEdit();
+    check(/^Your edit compiled \(0 warnings\)/.test(lab.status), `the reworded edit: "${lab.status}"`);
+    const fetched = server.sent;
+    check(fetched >= compilerSize, `the first Run fetched ${fetched} bytes, less than the compiler's ${compilerSize}`);
+    await editor.select('#refuse', '1');
+    await editor.waitForFunction(() => document.getElementById('position').textContent.startsWith('step 0 of'));
+    await editor.click('#last');
+    have = await seen(editor);
+    same(have.stdout, 'Pamet dosla.', 'the reworded edit, the array refused: standard output at the end');
+    check(have.history.some((entry) => entry.startsWith(`line ${lines.refusedFirst}: `) && entry.includes('"Pamet dosla."')),
+        `the reworded edit: its print at line ${lines.refusedFirst}: ${JSON.stringify(have.history)}`);
+    // A compile error, at its line: the earlier run stays, and says so.
+    await typeOver('matice[i][j] = 10 * i + j;', 'matice[i][j] = 10 * i + k;');
+    lab = await runEdit();
+    check(lab.status.startsWith('Your edit does not compile (1 error): the run shown') && lab.status.includes('earlier program'),
+        `the edit with an error: "${lab.status}"`);
+    same(lab.said, [`Line ${lines.fill}: error: use of undeclared identifier 'k'`], 'the edit with an error: what the compiler said');
+    same(lab.gutter, [String(lines.fill)], 'the edit with an error: the line marked beside the editor');
+    same(lab.beside, ["  \u2190 error: use of undeclared identifier 'k'"], 'the edit with an error: the words beside its line');
+    same((await seen(editor)).stdout, 'Pamet dosla.', 'the edit with an error: the earlier run still shown');
+    same(server.sent, fetched + 0, 'the second Run: nothing fetched again');
+    // Restored, then the array asked for by sizeof(int): no run in wasm32
+    // shows it, the compiler's syntax tree does.
+    await editor.click('#restore');
+    await typeOver('std::malloc(static_cast<std::size_t>(r) * sizeof(int *))', 'std::malloc(static_cast<std::size_t>(r) * sizeof(int))');
+    lab = await runEdit();
+    await editor.waitForFunction(() => document.getElementById('compiler').textContent.includes('sizeof('), { timeout: 60000 });
+    lab = await labText();
+    same(lab.said, [`Line ${lines.array}: warning: malloc asks here for sizeof(int) per element, but its result is cast to int **, ` +
+        'whose elements are int *: ask for sizeof(int *). In wasm32 both take 4 bytes, so no run here shows it; ' +
+        'on a 64-bit machine the block is too small.'], 'the array asked for by sizeof(int): what the page says');
+    same(lab.gutter, [String(lines.array)], 'the array asked for by sizeof(int): the line marked beside the editor');
+    await axe(editor, 'the editor');
+    // Kept over a reload, and opened; dropped when the program's own text is restored.
+    const edited = lab.text;
+    await editor.reload();
+    await ready(editor);
+    await editor.waitForSelector('#edit-text');
+    lab = await labText();
+    same(lab.text === edited, true, 'the edit after a reload');
+    check(lab.note.includes('local storage') && lab.note.includes('restoring the program\'s own text drops it'),
+        `the editor says where the edit is kept: "${lab.note}"`);
+    await editor.click('#restore');
+    await editor.reload();
+    await ready(editor);
+    same(await editor.evaluate(() => document.getElementById('edit-text')), null, 'restored: no editor opened at a reload');
+    // Stop: the compile ends, and the next Run compiles again.
+    await editor.click('#edit');
+    await editor.waitForSelector('#edit-text');
+    await editor.click('#run-edit');
+    await editor.click('#stop');
+    lab = await labText();
+    same(lab.status, 'The compile was stopped; the run shown is the earlier program\'s.', 'Stop: the status');
+    lab = await runEdit();
+    check(lab.status.startsWith('Your edit compiled'), `Run after Stop: "${lab.status}"`);
+    await editor.close();
+
     // The page in one file, opened from file://, fetches nothing.
     const file = await newPage('file');
     file.on('request', (request) => {
@@ -1044,6 +1145,9 @@ try {
     same(have.status, 'main returned 0; a POSIX shell shows 0', 'the file page: the status at the end');
     same(have.marked, [plain.at(-1).line], 'the file page: the source line marked at the end');
     await axe(file, 'the file page');
+    await file.click('#edit');
+    check((await file.evaluate(() => document.getElementById('lab-note').textContent)).startsWith('This page in one file only shows'),
+        'the file page does not say that it cannot run an edit');
     await file.goto(pathToFileURL(join(webDir, 'matice-page.html')).href + '?lang=cs&refuse=4&step=9');
     await ready(file);
     await inCzech(file, 'the file page in Czech');
