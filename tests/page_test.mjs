@@ -411,7 +411,7 @@ try {
         .map((e) => relative(site, join(e.parentPath ?? e.path, e.name))).sort();
     // What an edit needs, fetched only when one is run: the compile worker,
     // its modules and the compiler (clang/).
-    const ofEdit = /^(lab\.(js|css)|compile\.js|build\.js|dwarf\.js|clang\/(bundle\.js|build\.json|llvm[-.\w]*\.gz|kit\/[-.\w]+))$/;
+    const ofEdit = /^(lab\.(js|css)|compile\.js|offline\.js|build\.js|dwarf\.js|clang\/(bundle\.js|build\.json|llvm[-.\w]*\.gz|kit\/[-.\w]+))$/;
     const unexpected = served.filter((f) => !ofEdit.test(f) &&
         !/^(index\.html|page\.(css|js)|run\.js|draw\.js|wasi\.js|words\.js|(main\.cpp|lines\.json|matice\.wasm|en\.json|cs\.json)\.gz)$/.test(f));
     same(unexpected, [], 'files in the served folder that are not the page\'s');
@@ -1129,6 +1129,16 @@ try {
     same(lab.status, 'The compile was stopped; the run shown is the earlier program\'s.', 'Stop: the status');
     lab = await runEdit();
     check(lab.status.startsWith('Your edit compiled'), `Run after Stop: "${lab.status}"`);
+    // Offline, the page and an edit's compile come from what the browser kept.
+    await editor.setOfflineMode(true);
+    await editor.reload();
+    await ready(editor);
+    await editor.focus('#edit');
+    await editor.keyboard.press('Enter');
+    await typeOver('std::printf("Nedostatek pameti.");', 'std::printf("Bez site.");');
+    lab = await runEdit();
+    check(lab.status.startsWith('Your edit compiled'), `offline, an edit: "${lab.status}"`);
+    await editor.setOfflineMode(false);
     await editor.close();
 
     // The page in one file, opened from file://, fetches nothing.

@@ -47,6 +47,14 @@ async function prepare() {
         const type = file.endsWith('.wasm') ? 'application/wasm' : 'application/octet-stream';
         return new Response(blob, { headers: { 'Content-Type': type } });
     };
+    // The rest of what a build needs, kept with the compiler for a load
+    // offline (the page's service worker gives them from here).
+    if (cache) {
+        await Promise.all(['clang/bundle.js', 'clang/build.json', ...kit.kit.map((n) => `clang/kit/${n}`)].map(async (path) => {
+            const url = new URL(path, location.href).href;
+            if (!(await cache.match(url))) await cache.add(url).catch(() => {});
+        }));
+    }
     const { runClang, runLLVM } = await import('./clang/bundle.js');
     const files = {};
     await Promise.all(kit.kit.map(async (name) => {

@@ -136,6 +136,7 @@ function newWorker() {
         } else if (data.kind === 'fetched') {
             $('fetching').hidden = true;
             put('lab-status', t('lab.compiling'));
+            keepOffline();
         } else if (data.kind === 'built' || data.kind === 'failed') {
             building?.resolve(data);
         } else if (data.kind === 'checked') {
@@ -146,6 +147,20 @@ function newWorker() {
         }
     });
     worker.addEventListener('error', (event) => building?.resolve({ kind: 'failed', why: event.message ?? '' }));
+}
+
+// Once the compiler has come, the page's service worker (offline.js) keeps
+// the page, told of each file that the page had loaded before it came.
+async function keepOffline() {
+    if (!navigator.serviceWorker) return;
+    try {
+        const registration = await navigator.serviceWorker.register(new URL('./offline.js', import.meta.url));
+        const worker = registration.active ?? registration.waiting ?? registration.installing;
+        const urls = [location.href, ...performance.getEntriesByType('resource').map((entry) => entry.name)];
+        if (worker) worker.postMessage({ urls });
+    } catch {
+        // a browser that refuses service workers keeps the compiler alone
+    }
 }
 
 function put(id, text) {
