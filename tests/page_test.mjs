@@ -6,8 +6,12 @@
 // and the drawing (each block's words, the dashes of a freed block as drawn,
 // the arrows); the buttons and keys; the menu; addresses it cannot read; the
 // page while it loads and when it cannot; widths of a phone and a projector,
-// light and dark, with axe-core; the one-file page opened from file://; and
-// what one load downloads. Any error the page throws or logs fails the test.
+// light and dark, with axe-core; the one-file page opened from file://;
+// what one load downloads; and edits typed into the page's editor and run,
+// compiled in the page: a reworded message in the output, a compile error
+// and a malloc's wrong sizeof at their lines, the earlier run kept, the edit
+// kept over a reload, Stop, and offline. Any error the page throws or logs
+// fails the test.
 //
 // usage: node page_test.mjs WEB-BUILD-DIR NPM-TREE CHROMIUM LISTING HISTORY SOURCE
 import { readdir, readFile, stat } from 'node:fs/promises';
@@ -1057,6 +1061,7 @@ try {
         note: document.getElementById('lab-note').textContent,
     }));
     const typeOver = async (from, to) => {
+        await editor.waitForSelector('#edit-text');
         if (await editor.evaluate(() => document.getElementById('editor').hidden)) await editor.click('#edit');
         await editor.evaluate((from) => {
             const area = document.getElementById('edit-text');
@@ -1075,7 +1080,7 @@ try {
     // A reworded message, run with the array's request refused.
     await typeOver('std::printf("Nedostatek pameti.");', 'std::printf("Pamet dosla.");');
     let lab = await runEdit();
-    check(/^Your edit compiled \(0 warnings\)/.test(lab.status), `the reworded edit: "${lab.status}"`);
+    check(/^Your edit compiled, with 0 warnings from the compiler,/.test(lab.status), `the reworded edit: "${lab.status}"`);
     const fetched = server.sent;
     check(fetched >= compilerSize, `the first Run fetched ${fetched} bytes, less than the compiler's ${compilerSize}`);
     await editor.select('#refuse', '1');

@@ -541,9 +541,9 @@ async function main() {
     };
     document.addEventListener('keyup', letGo);
     window.addEventListener('blur', letGo);
+    offerEditing(program.source);
     await start(refuse, at, true);
     setTimeout(() => rehearse(program.plain.lines, drawnFor ?? $('picture').clientWidth));
-    offerEditing(program.source);
 }
 
 // The editor (lab.js), loaded when the reader first asks for it, or at
