@@ -16,6 +16,8 @@ import { pathToFileURL } from 'node:url';
 let [npmTree, ...rest] = argv.slice(2);
 let record = null;
 if (rest[0] === '--record') [, record, ...rest] = rest;
+// Its clang calls wasm32-wasi by the name that WASI's first snapshot has
+// now (the old one is deprecated, an error under -Werror).
 const args = rest.slice(1).map((arg) => (arg === '--target=wasm32-wasi' ? '--target=wasm32-wasip1' : arg));
 
 const isFile = (path) => existsSync(path) && statSync(path).isFile();
