@@ -1077,9 +1077,21 @@ try {
             .test(document.getElementById('lab-status').textContent), { timeout: 180000 });
         return labText();
     };
-    // A reworded message, run with the array's request refused.
+    // A reworded message, run with the array's request refused; while the
+    // compiler comes, how much of it has come, in words and in a bar.
     await typeOver('std::printf("Nedostatek pameti.");', 'std::printf("Pamet dosla.");');
+    await editor.evaluate(() => {
+        window.statusesSeen = [];
+        const status = document.getElementById('lab-status');
+        new MutationObserver(() => window.statusesSeen.push([status.textContent,
+            document.getElementById('fetching').checkVisibility()])).observe(status, { childList: true, subtree: true });
+    });
     let lab = await runEdit();
+    const fetching = (await editor.evaluate(() => window.statusesSeen)).filter(([text]) => text.startsWith('Fetching'));
+    const sizeMB = (compilerSize / 1e6).toFixed(1);
+    check(fetching.length > 0 && fetching.every(([text, bar]) => bar &&
+        new RegExp(`^Fetching the compiler: [0-9.]+ of ${sizeMB.replace('.', '\\.')} MB\\.$`).test(text)),
+        `while the compiler came: ${JSON.stringify(fetching.slice(0, 3))}`);
     check(/^Your edit compiled, with 0 warnings from the compiler,/.test(lab.status), `the reworded edit: "${lab.status}"`);
     const fetched = server.sent;
     check(fetched >= compilerSize, `the first Run fetched ${fetched} bytes, less than the compiler's ${compilerSize}`);

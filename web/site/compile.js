@@ -15,7 +15,7 @@ let ready = null; // { clang, kit, files }
 // The compiler's files, inflated, from the cache or else fetched and kept.
 async function prepare() {
     const kit = await (await fetch('clang/build.json', { cache: 'no-cache' })).json();
-    const total = kit.compiler.filter((file) => file.name.endsWith('.gz')).reduce((sum, file) => sum + file.size, 0);
+    const total = kit.compiler.reduce((sum, file) => sum + file.size, 0);
     const name = `matice-compiler-${kit.compiler.map((file) => file.size).join('-')}`;
     const cache = globalThis.caches ? await caches.open(name).catch(() => null) : null;
     if (cache) for (const old of await caches.keys()) if (old.startsWith('matice-compiler-') && old !== name) await caches.delete(old);
@@ -56,6 +56,8 @@ async function prepare() {
         }));
     }
     const { runClang, runLLVM } = await import('./clang/bundle.js');
+    done += kit.compiler.find((file) => file.name === 'bundle.js')?.size ?? 0;
+    postMessage({ kind: 'progress', done: Math.min(done, total), total });
     const files = {};
     await Promise.all(kit.kit.map(async (name) => {
         const response = await plain(new URL(`clang/kit/${name}`, location.href));
