@@ -11,8 +11,11 @@
 // each screen that a class uses, and what a projector shows together; the
 // accessibility tree (each text read once, every list and pane named, one
 // live region a step); the heap wrapper's fills said as such; the one-file
-// page opened from file://; and what one load downloads. Any error the page
-// throws or logs fails the test.
+// page opened from file://; what one load downloads; and edits typed into
+// the page's editor and run, compiled in the page: a reworded message in
+// the output, a compile error and a malloc's wrong sizeof at their lines,
+// the earlier run kept, the edit kept over a reload, Stop, and offline. Any
+// error the page throws or logs fails the test.
 //
 // usage: node page_test.mjs WEB-BUILD-DIR NPM-TREE CHROMIUM LISTING HISTORY SOURCE
 import { readdir, readFile, stat } from 'node:fs/promises';
@@ -417,14 +420,18 @@ try {
     check(server.sent <= 120 * 1024, `one load of the page downloads ${server.sent} bytes, more than 120 KB`);
     const served = (await readdir(site, { recursive: true, withFileTypes: true })).filter((e) => e.isFile())
         .map((e) => relative(site, join(e.parentPath ?? e.path, e.name))).sort();
-    const unexpected = served.filter((f) => !/^(index\.html|page\.(css|js)|run\.js|draw\.js|faults\.js|worker\.js|wasi\.js|words\.js|(main\.cpp|lines\.json|matice\.wasm|en\.json|cs\.json|run\.js|wasi\.js)\.gz)$/.test(f));
+    // What an edit needs, fetched only when one is run: the compile worker,
+    // its modules and the compiler (clang/).
+    const ofEdit = /^(lab\.(js|css)|compile\.js|offline\.js|build\.js|dwarf\.js|clang\/(bundle\.js|build\.json|llvm[-.\w]*\.gz|kit\/[-.\w]+))$/;
+    const unexpected = served.filter((f) => !ofEdit.test(f) &&
+        !/^(index\.html|page\.(css|js)|run\.js|draw\.js|faults\.js|worker\.js|wasi\.js|words\.js|(main\.cpp|lines\.json|matice\.wasm|en\.json|cs\.json|run\.js|wasi\.js)\.gz)$/.test(f));
     same(unexpected, [], 'files in the served folder that are not the page\'s');
     // Each of them once, but the Czech catalog, in a browser that asks for
-    // English, the words of what goes wrong, for a run that goes right, and
+    // English, the words of what goes wrong, for a run that goes right,
     // run.js and wasi.js, which the worker takes compressed (the one-file
-    // page carries them as they are).
-    const sizes = await Promise.all(served.filter((f) => !['cs.json.gz', 'faults.js', 'run.js', 'wasi.js'].includes(f))
-        .map(async (f) => (await stat(join(site, f))).size));
+    // page carries them as they are), and what an edit needs.
+    const sizes = await Promise.all(served.filter((f) => !['cs.json.gz', 'faults.js', 'run.js', 'wasi.js'].includes(f) &&
+        !ofEdit.test(f)).map(async (f) => (await stat(join(site, f))).size));
     same(server.sent, sizes.reduce((a, b) => a + b, 0), 'one load: the bytes sent, against the page\'s files but those unfetched');
 
     // The menu, and each run stepped through with Forward and Back.
@@ -943,6 +950,8 @@ try {
     await mistaken.setViewport({ width: 1280, height: 900 });
     const wrongWords = / goes wrong/;
     for (const { name: mistake, refuse, wrong, at, causes, words } of table) {
+        const made = await readFile(join(faulty, mistake, 'made.txt'), 'utf8');
+        if (!check(made === 'built\n', `${mistake}: not built: ${made}`)) continue;
         const copy = (await readFile(join(faulty, mistake, 'main.cpp'), 'utf8')).split('\n');
         if (!check(copy.join('\n') !== source.join('\n'), `${mistake}: its edit changes nothing in ${sourceFile}`)) continue;
         await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=999`);
@@ -1278,6 +1287,128 @@ try {
     [english.title, english.heading, english.loading, true], 'the page with no script: its title, heading, status and notice');
     await bare.close();
 
+    // An edit typed into the page and run: compiled in the page by the
+    // compiler that it fetches at the first Run (its size said first), the
+    // run stepped; the compiler's errors and the sizeof named at their lines;
+    // an edit that does not compile leaves the earlier run; the edit kept
+    // over a reload until the program's own text is restored; Stop.
+    const editor = await newPage('the editor');
+    await editor.setViewport({ width: 1280, height: 900 });
+    await editor.goto(`${base}index.html?refuse=1`);
+    await ready(editor);
+    server.sent = 0;
+    await editor.click('#edit');
+    const kit = JSON.parse(await readFile(join(site, 'clang', 'build.json'), 'utf8'));
+    const compilerSize = kit.compiler.reduce((sum, f) => sum + f.size, 0);
+    const sizeSaid = `the compiler, ${(compilerSize / 1e6).toFixed(1)} MB`;
+    await editor.waitForFunction((said) => document.getElementById('lab-note')?.textContent.includes(said), {}, sizeSaid);
+    check(server.sent < 64 * 1024, `the editor opened: ${server.sent} bytes fetched, the compiler among them?`);
+    const labText = () => editor.evaluate(() => ({
+        status: document.getElementById('lab-status').textContent,
+        said: [...document.querySelectorAll('#compiler li')].map((li) => li.textContent),
+        gutter: [...document.querySelectorAll('#gutter .said')].map((mark) => mark.textContent),
+        beside: [...document.querySelectorAll('#marks .said')].map((mark) => mark.textContent),
+        text: document.getElementById('edit-text')?.value,
+        note: document.getElementById('lab-note').textContent,
+    }));
+    const typeOver = async (from, to) => {
+        await editor.waitForSelector('#edit-text');
+        if (await editor.evaluate(() => document.getElementById('editor').hidden)) await editor.click('#edit');
+        await editor.evaluate((from) => {
+            const area = document.getElementById('edit-text');
+            const at = area.value.indexOf(from);
+            area.focus();
+            area.setSelectionRange(at, at + from.length);
+        }, from);
+        await editor.keyboard.type(to);
+    };
+    const runEdit = async () => {
+        await editor.click('#run-edit');
+        await editor.waitForFunction(() => /compiled|does not compile|stopped|could not/
+            .test(document.getElementById('lab-status').textContent), { timeout: 180000 });
+        return labText();
+    };
+    // A reworded message, run with the array's request refused; while the
+    // compiler comes, how much of it has come, in words and in a bar.
+    await typeOver('std::printf("Nedostatek pameti.");', 'std::printf("Pamet dosla.");');
+    await editor.evaluate(() => {
+        window.statusesSeen = [];
+        const status = document.getElementById('lab-status');
+        new MutationObserver(() => window.statusesSeen.push([status.textContent,
+            document.getElementById('fetching').checkVisibility()])).observe(status, { childList: true, subtree: true });
+    });
+    let lab = await runEdit();
+    const fetching = (await editor.evaluate(() => window.statusesSeen)).filter(([text]) => text.startsWith('Fetching'));
+    const sizeMB = (compilerSize / 1e6).toFixed(1);
+    check(fetching.length > 0 && fetching.every(([text, bar]) => bar &&
+        new RegExp(`^Fetching the compiler: [0-9.]+ of ${sizeMB.replace('.', '\\.')} MB\\.$`).test(text)),
+        `while the compiler came: ${JSON.stringify(fetching.slice(0, 3))}`);
+    check(/^Your edit compiled, with 0 warnings from the compiler,/.test(lab.status), `the reworded edit: "${lab.status}"`);
+    const fetched = server.sent;
+    check(fetched >= compilerSize, `the first Run fetched ${fetched} bytes, less than the compiler's ${compilerSize}`);
+    await editor.select('#refuse', '1');
+    await editor.waitForFunction(() => document.getElementById('position').textContent.startsWith('step 0 of'));
+    await editor.click('#last');
+    have = await seen(editor);
+    same(have.stdout, 'Pamet dosla.', 'the reworded edit, the array refused: standard output at the end');
+    check(have.history.some((entry) => entry.startsWith(`line ${lines.refusedFirst}: `) && entry.includes('"Pamet dosla."')),
+        `the reworded edit: its print at line ${lines.refusedFirst}: ${JSON.stringify(have.history)}`);
+    // A compile error, at its line: the earlier run stays, and says so.
+    await typeOver('matice[i][j] = 10 * i + j;', 'matice[i][j] = 10 * i + k;');
+    lab = await runEdit();
+    check(lab.status.startsWith('Your edit does not compile (1 error): the run shown') && lab.status.includes('earlier program'),
+        `the edit with an error: "${lab.status}"`);
+    same(lab.said, [`Line ${lines.fill}: error: use of undeclared identifier 'k'`], 'the edit with an error: what the compiler said');
+    same(lab.gutter, [String(lines.fill)], 'the edit with an error: the line marked beside the editor');
+    same(lab.beside, ["  \u2190 error: use of undeclared identifier 'k'"], 'the edit with an error: the words beside its line');
+    same((await seen(editor)).stdout, 'Pamet dosla.', 'the edit with an error: the earlier run still shown');
+    same(server.sent, fetched + 0, 'the second Run: nothing fetched again');
+    // Restored, then the array asked for by sizeof(int): no run in wasm32
+    // shows it, the compiler's syntax tree does.
+    await editor.click('#restore');
+    await typeOver('std::malloc(static_cast<std::size_t>(r) * sizeof(int *))', 'std::malloc(static_cast<std::size_t>(r) * sizeof(int))');
+    lab = await runEdit();
+    await editor.waitForFunction(() => document.getElementById('compiler').textContent.includes('sizeof('), { timeout: 60000 });
+    lab = await labText();
+    same(lab.said, [`Line ${lines.array}: warning: malloc asks here for sizeof(int) per element, but its result is cast to int **, ` +
+        'whose elements are int *: ask for sizeof(int *). In wasm32 both take 4 bytes, so no run here shows it; ' +
+        'on a 64-bit machine the block is too small.'], 'the array asked for by sizeof(int): what the page says');
+    same(lab.gutter, [String(lines.array)], 'the array asked for by sizeof(int): the line marked beside the editor');
+    await axe(editor, 'the editor');
+    // Kept over a reload, and opened; dropped when the program's own text is restored.
+    const edited = lab.text;
+    await editor.reload();
+    await ready(editor);
+    await editor.waitForSelector('#edit-text');
+    lab = await labText();
+    same(lab.text === edited, true, 'the edit after a reload');
+    check(lab.note.includes('local storage') && lab.note.includes('restoring the program\'s own text drops it'),
+        `the editor says where the edit is kept: "${lab.note}"`);
+    await editor.click('#restore');
+    await editor.reload();
+    await ready(editor);
+    same(await editor.evaluate(() => document.getElementById('edit-text')), null, 'restored: no editor opened at a reload');
+    // Stop: the compile ends, and the next Run compiles again.
+    await editor.click('#edit');
+    await editor.waitForSelector('#edit-text');
+    await editor.click('#run-edit');
+    await editor.click('#stop');
+    lab = await labText();
+    same(lab.status, 'The compile was stopped; the run shown is the earlier program\'s.', 'Stop: the status');
+    lab = await runEdit();
+    check(lab.status.startsWith('Your edit compiled'), `Run after Stop: "${lab.status}"`);
+    // Offline, the page and an edit's compile come from what the browser kept.
+    await editor.setOfflineMode(true);
+    await editor.reload();
+    await ready(editor);
+    await editor.focus('#edit');
+    await editor.keyboard.press('Enter');
+    await typeOver('std::printf("Nedostatek pameti.");', 'std::printf("Bez site.");');
+    lab = await runEdit();
+    check(lab.status.startsWith('Your edit compiled'), `offline, an edit: "${lab.status}"`);
+    await editor.setOfflineMode(false);
+    await editor.close();
+
     // The page in one file, opened from file://, fetches nothing.
     const file = await newPage('file');
     file.on('request', (request) => {
@@ -1292,6 +1423,9 @@ try {
     same(have.status, 'main returned 0; a POSIX shell shows 0', 'the file page: the status at the end');
     same(have.marked, [plain.at(-1).line], 'the file page: the source line marked at the end');
     await axe(file, 'the file page');
+    await file.click('#edit');
+    check((await file.evaluate(() => document.getElementById('lab-note').textContent)).startsWith('This page in one file only shows'),
+        'the file page does not say that it cannot run an edit');
     await file.goto(pathToFileURL(join(webDir, 'matice-page.html')).href + '?lang=cs&refuse=4&step=9');
     await ready(file);
     await inCzech(file, 'the file page in Czech');

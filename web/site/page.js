@@ -536,6 +536,8 @@ async function main() {
     program = { source: loaded.source, runs: new Map(), ...runner(loaded) };
     $('stop').addEventListener('click', () => program.stop());
     showSource();
+    const { built } = loaded.lines;
+    if (built) put('built', t('built', { name: built.name, changed: new Date(built.changed).toLocaleString(current()) }));
     await offer();
     const { refuse, step: at, byLine } = wanted(unknown);
     $('by-line').checked = byLine;
@@ -567,7 +569,7 @@ async function main() {
     document.addEventListener('keydown', (event) => {
         const target = event.target;
         if (!result || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey ||
-            target.closest?.('#source, #stdout, #buffer, #stderr') ||
+            target.closest?.('#source, #stdout, #buffer, #stderr, #editor') ||
             (target instanceof HTMLSelectElement && !['ArrowLeft', 'ArrowRight'].includes(event.key)))
             return;
         const keys = { ArrowLeft: step - 1, ArrowRight: step + 1, Home: 0, End: result.steps.length };
@@ -585,6 +587,7 @@ async function main() {
     };
     document.addEventListener('keyup', letGo);
     window.addEventListener('blur', letGo);
+    offerEditing(program.source);
     await start(refuse, at, true);
     setTimeout(() => {
         rehearse(program.plain.lines, drawnFor ?? $('picture').clientWidth);
@@ -595,7 +598,8 @@ async function main() {
 // Where the program runs: in a worker of its own (worker.js), which Stop
 // ends and starts again, so that no run holds up the page; in the one-file
 // page, whose modules a worker cannot import, here. `run(refuse)` gives the
-// run with that request refused, and a run that Stop ends gives `stopped`.
+// run with that request refused, and a run that Stop ends gives `stopped`;
+// `end()` ends the runner of a program that an edit's takes the place of.
 const stopped = Symbol('stopped');
 function runner(loaded) {
     const table = (codeStart) => ({ rows: loaded.lines.rows, functions: loaded.lines.functions,
@@ -606,7 +610,7 @@ function runner(loaded) {
         return { run: async (refuse) => {
             const { run, module, table: lines } = await here;
             return run(module, refuse, lines);
-        }, stop: () => {} };
+        }, stop: () => {}, end: () => {} };
     }
     const waiting = new Map();
     let worker = null;
@@ -640,6 +644,7 @@ function runner(loaded) {
             waiting.clear();
             begin();
         },
+        end: () => worker.terminate(),
     };
 }
 
@@ -647,7 +652,9 @@ function runner(loaded) {
 // time between the reader's steps, and marks each option whose run goes
 // wrong with the step where it does; then body's data-tried is "all".
 async function tryAll() {
+    const tried = program;
     for (const option of $('refuse').options) {
+        if (program !== tried) return; // an edit's run replaced it
         const refuse = Number(option.value);
         await new Promise((done) => setTimeout(done));
         let ran = program.runs.get(refuse);
@@ -656,11 +663,50 @@ async function tryAll() {
         } catch {
             continue; // stopped, or the worker failed: left unmarked
         }
+        if (program !== tried) return;
         program.runs.set(refuse, ran);
         const fault = ran.steps.findIndex(faulty);
         if (fault >= 0) option.textContent = t('menu.wrong', { option: option.textContent, step: fault + 1 });
     }
     document.body.dataset.tried = 'all';
+}
+
+// The editor (lab.js), loaded when the reader first asks for it, or at
+// once if the browser keeps an edit. The one-file page only says that it
+// has none.
+function offerEditing(source) {
+    const button = $('edit');
+    button.hidden = false;
+    const open = () => {
+        if (embedded) {
+            $('lab').hidden = false;
+            put('lab-note', t('lab.oneFile'));
+            return;
+        }
+        import('./lab.js').then(({ startLab }) => startLab({ source, show: showBuilt }));
+    };
+    button.addEventListener('click', open, { once: true });
+    let kept = null;
+    try {
+        kept = localStorage.getItem('matice.edit');
+    } catch {
+        // no storage: nothing kept
+    }
+    if (!embedded && kept !== null) open();
+}
+
+// A module that the page's editor built from an edit, run and shown as
+// the page's own is, from its first step with none refused.
+async function showBuilt({ wasm, lines, source }) {
+    program.end();
+    program = { source, runs: new Map(), ...runner({ bytes: wasm, lines }) };
+    showSource();
+    const select = $('refuse');
+    while (select.options.length > 1) select.lastChild.remove();
+    await offer();
+    select.value = '0';
+    await start(0, 0);
+    tryAll();
 }
 
 // A page that cannot run says why, in its language if it has its words.
