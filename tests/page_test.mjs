@@ -1392,7 +1392,7 @@ try {
     await editor.click('#edit');
     await editor.waitForSelector('#edit-text');
     await editor.click('#run-edit');
-    await editor.click('#stop');
+    await editor.click('#stop-edit');
     lab = await labText();
     same(lab.status, 'The compile was stopped; the run shown is the earlier program\'s.', 'Stop: the status');
     lab = await runEdit();

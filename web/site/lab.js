@@ -41,7 +41,7 @@ function make() {
     sheet.href = new URL('./lab.css', import.meta.url).href;
     document.head.append(sheet);
     $('lab').innerHTML = `<p class="buttons" id="lab-controls">
-<button type="button" id="run-edit"></button> <button type="button" id="stop" hidden></button>
+<button type="button" id="run-edit"></button> <button type="button" id="stop-edit" hidden></button>
 <button type="button" id="restore"></button></p>
 <progress id="fetching" hidden aria-labelledby="lab-status"></progress>
 <p id="lab-status" role="status"></p>
@@ -51,7 +51,7 @@ aria-describedby="compiler-title"></textarea></div></div>
 <p id="lab-note" class="hint"></p>
 <h3 id="compiler-title" hidden></h3>
 <ol id="compiler" aria-labelledby="compiler-title"></ol>`;
-    for (const [id, entry] of [['run-edit', 'lab.run'], ['stop', 'lab.stop'], ['restore', 'lab.restore'],
+    for (const [id, entry] of [['run-edit', 'lab.run'], ['stop-edit', 'lab.stop'], ['restore', 'lab.restore'],
         ['compiler-title', 'lab.said']])
         $(id).textContent = t(entry);
 }
@@ -88,7 +88,7 @@ export function startLab({ source, show }) {
         $('marks').scrollLeft = text.scrollLeft;
     });
     $('run-edit').addEventListener('click', () => runEdit(show));
-    $('stop').addEventListener('click', stop);
+    $('stop-edit').addEventListener('click', stop);
     editing(true);
     drawMarks();
     note();
@@ -169,7 +169,7 @@ function put(id, text) {
 
 function busy(on) {
     $('run-edit').disabled = on;
-    $('stop').hidden = !on;
+    $('stop-edit').hidden = !on;
     document.body.dataset.compiling = String(on);
 }
 
