@@ -113,8 +113,11 @@ tests)
         sed -n 's/^ *Test *#[0-9]*: //p' "$dir/said"
     done | sort -u >"$dir/listed"
     [ -s "$dir/listed" ] || fail "ctest -N lists no test in $*"
-    # A family that a build has as one test (WASI's Heap) has its row as FAMILY.*.
+    # A family that a build has as one test (WASI's Heap) has its row as
+    # FAMILY.*, and so does one made a test for each line of a table
+    # (mistake.NAME, of tests/mistakes.txt).
     while read -r test; do
+        case $test in mistake.*) test=mistake ;; esac
         grep -qxF -e "$test" -e "$test.*" "$dir/table" || fail "tests/README.md's table has no row for $test: add one"
     done <"$dir/listed"
     sed 's/\..*//' "$dir/listed" | sort -u >"$dir/families"
