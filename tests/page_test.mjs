@@ -797,7 +797,7 @@ try {
         ['step=999', ['step 999', 'showing the last'], 'none', `step ${plain.length} of`],
         ['refuse=9', [`only ${requests} requests`, 'request 9 is never made'], '9: never made', 'step 0 of'],
         ['refuse=2', [], '2: matice[0], row 0 (malloc(28))', 'step 0 of'],
-        ['refuse=9999999999999999999999', ['refuse=\u201c9999999999999999999999\u201d', 'larger than'], 'none',
+        ['refuse=9999999999999999999999', ['refuse=\u201c9999999999999999999999\u201d', 'larger than 999,999'], 'none',
             'step 0 of'],
         ['refuse=%E2%80%AEabc', ['refuse=\u201cU+202Eabc\u201d'], 'none', 'step 0 of'],
         ['refuse=+3', ['refuse=\u201c+3\u201d'], 'none', 'step 0 of'],
@@ -828,6 +828,11 @@ try {
         await ready(page);
         same((await seen(page)).notice, '', `?${query}, then request 2 chosen: the notice`);
     }
+    // The largest request that the page takes, as Czech writes a number.
+    await page.goto(`${base}index.html?refuse=9999999999999999999999&lang=cs`);
+    await ready(page);
+    const large = (await seen(page)).notice;
+    check(large.includes('to je víc než 999\u00a0999'), `?refuse=9999999999999999999999&lang=cs: the notice "${large}"`);
 
     // In Czech: chosen by the address, by the switch or by the browser's
     // language; every word that the page shows or names an element by is

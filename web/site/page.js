@@ -90,7 +90,7 @@ function wanted(unknownLanguage) {
         const text = asked.get(name);
         if (text === null || text === '') return null;
         if (/^[0-9]+$/.test(text) && Number(text) <= most) return Number(text);
-        said.push(unusable(name, text, /^[0-9]+$/.test(text) ? t('why.large', { most }) : t(`why.${name}`)));
+        said.push(unusable(name, text, /^[0-9]+$/.test(text) ? t('why.large', { most: most.toLocaleString(current()) }) : t(`why.${name}`)));
         return null;
     };
     notes.run = [];
