@@ -61,14 +61,17 @@ await runLLVM(null, {}, { fetchProgress: () => {} }); // the compiler's files re
 const write = (bytes) => bytes && stderr.write(bytes);
 let files;
 try {
-    files = await runClang(['clang++', ...made], tree, { stdout: write, stderr: write, decodeASCII: false });
+    // Written in the compiler's file system at places of its own: what it
+    // writes under /tmp, where a build tree may be, it does not give back.
+    const into = made.map((arg, i) => (made[i - 1] === '-o' ? '/out/made' : made[i - 1] === '-MF' ? '/out/made.d' : arg));
+    files = await runClang(['clang++', ...into], tree, { stdout: write, stderr: write, decodeASCII: false });
 } catch (error) {
     if (error.code === undefined) throw error;
     exit(error.code);
 }
-if (output) writeFileSync(output, take(files, output));
+if (output) writeFileSync(output, take(files, '/out/made'));
 if (depfile) {
-    const said = new TextDecoder().decode(take(files, depfile)).replace(/\\\n/g, ' ');
+    const said = new TextDecoder().decode(take(files, '/out/made.d')).replace(/\\\n/g, ' ');
     const [target, deps] = said.split(/:\s/, 2);
     const kept = deps.trim().split(/\s+/).filter((dep) => isFile(dep));
     writeFileSync(depfile, `${target}: ${kept.join(' ')}\n`);
