@@ -692,7 +692,7 @@ unsigned char *bytes(void *block)
 template <typename T> void store(void *block, std::size_t at, T value)
 {
     unsigned char from[sizeof value];
-    std::memcpy(from, &value, sizeof value);
+    std::memcpy(from, static_cast<const void *>(&value), sizeof value);
     volatile unsigned char *to = bytes(block) + at;
     for (std::size_t n = 0; n < sizeof value; n++)
         to[n] = from[n];
