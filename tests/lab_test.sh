@@ -5,7 +5,9 @@
 # "<!-- shows -->" after it (before the next check) gives lines that its
 # output (standard output and error together) must show, each within one
 # line and in that order, "..." standing for any text, whatever the status;
-# without one, the commands must exit 0. Each block starts from src/main.cpp
+# without one, the commands must exit 0. A block after "<!-- or shows -->"
+# after that gives what it may show instead (where one compiler sees a
+# mistake that another leaves to the tests). Each block starts from src/main.cpp
 # as committed, and build/run and build/default as the README's run and test
 # lines make them; a block after
 # "<!-- check, going on -->" starts where the one before it ended.
@@ -27,6 +29,24 @@ mkdir "$tree" &&
 fail() {
     printf 'FAIL: %s\n' "$*" >&2
     exit 1
+}
+
+# Whether the output said holds the lines of $1, in order.
+shows() {
+    awk 'function has(line, want,   part, parts, i, at) {
+                     parts = split(want, part, /\.\.\./)
+                     for (i = 1; i <= parts; i++) {
+                         at = index(line, part[i])
+                         if (!at)
+                             return 0
+                         line = substr(line, at + length(part[i]))
+                     }
+                     return 1
+                 }
+                 BEGIN { n = 0; k = 0 }
+                 NR == FNR { want[n++] = $0; next }
+                 k < n && has($0, want[k]) { k++ }
+                 END { exit (k < n) }' "$1" "$dir/said"
 }
 
 # The committed src/main.cpp back, and the build trees made from it again.
@@ -55,6 +75,7 @@ for page in "$@"; do
         block != "" { line = $0; sub("^" indent, "", line); print line >block; next }
         /^ *<!-- check(, going on)? -->$/ { n++; want = "sh"; if (/going/) print "" >(out n ".on"); next }
         /^ *<!-- shows -->$/ && n && !(n in shown) { shown[n] = 1; want = "shows"; next }
+        /^ *<!-- or shows -->$/ && (n in shown) && !(n in other) { other[n] = 1; want = "or"; next }
         want != "" && /^ *```/ {
             indent = $0; sub(/[^ ].*/, "", indent)
             block = out n "." want
@@ -69,20 +90,7 @@ for page in "$@"; do
         status=$?
         what="$page's command $n, $(head -n 1 "$dir/check.$n.sh")"
         if [ -e "$dir/check.$n.shows" ]; then
-            awk 'function has(line, want,   part, parts, i, at) {
-                     parts = split(want, part, /\.\.\./)
-                     for (i = 1; i <= parts; i++) {
-                         at = index(line, part[i])
-                         if (!at)
-                             return 0
-                         line = substr(line, at + length(part[i]))
-                     }
-                     return 1
-                 }
-                 BEGIN { n = 0; k = 0 }
-                 NR == FNR { want[n++] = $0; next }
-                 k < n && has($0, want[k]) { k++ }
-                 END { exit (k < n) }' "$dir/check.$n.shows" "$dir/said" ||
+            shows "$dir/check.$n.shows" || { [ -e "$dir/check.$n.or" ] && shows "$dir/check.$n.or"; } ||
                 fail "$what: does not show what $page says, in order:
 $(cat "$dir/check.$n.shows")
 It said (status $status):

@@ -154,6 +154,7 @@ bool nameCrashes() noexcept
 }
 #else
 extern "C" void onCrash(int number, siginfo_t *info, void *);
+// cppcheck-suppress constParameterCallback ; sigaction gives it so
 extern "C" void onCrash(int number, siginfo_t *info, void *)
 {
     reportCrash(number);
@@ -1067,8 +1068,8 @@ TEST_F(Heap, AllocationFunctionsAreFollowedAsCAndCppAllow)
     for (const Use &use : uses()) {
         CASE(use.what);
         bool right = false;
-        Observed seen = observe(
-            use.refuseAt, [&] { right = use.run(); }, true);
+        const auto call = [&] { right = use.run(); };
+        Observed seen = observe(use.refuseAt, call, true);
         EXPECT_TRUE(right) << "what the blocks held, or what the call answered, is not right";
         EXPECT_EQ(seen.history, use.want);
         std::string found;
