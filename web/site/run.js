@@ -393,9 +393,7 @@ export async function run(module, refuse, table) {
                     freedAt: freed.get(gone).step });
                 return;
             }
-            if (at + size > memory.buffer.byteLength)
-                push({ kind: 'wild', ...what,
-                    fromFreed: new Uint8Array(Uint32Array.of(at).buffer).slice(1).every((b) => b === FREED) });
+            if (at + size > memory.buffer.byteLength) push({ kind: 'wild', ...what });
         },
         // A release names the request whose block it gives back: 0 for
         // none (a pointer never obtained, read out of a freed block, or
