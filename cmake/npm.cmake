@@ -1,7 +1,7 @@
 # matice_npm_tree(): the npm packages that web/tools/package-lock.json pins
-# (puppeteer-core, axe-core, eslint and its own), installed by npm ci into
-# the build's npm/ for the lint and the page's test alike, as the target
-# npm_packages; sets npm_tree to that directory.
+# (the page's compiler, puppeteer-core, axe-core, eslint and its own),
+# installed by npm ci into the build's npm/ for the page and the lint alike,
+# as the target npm_packages; sets npm_tree to that directory.
 function(matice_npm_tree)
   set(tree ${CMAKE_BINARY_DIR}/npm)
   set(npm_tree ${tree} PARENT_SCOPE)
