@@ -1,6 +1,7 @@
 // eslint's rules for the page and the JavaScript that builds and tests it:
 // its recommended set, with each file's globals (the browser's for the page,
-// node's for the rest), and in the page no name that hides another. The packages are web/tools/package-lock.json's, installed
+// node's for the rest), and in the page's scripts, but page.js, no name that
+// hides another. The packages are web/tools/package-lock.json's, installed
 // where MATICE_NPM_TREE says (the lint build's), or else in web/tools/.
 import { createRequire } from 'node:module';
 import { env } from 'node:process';

@@ -233,7 +233,7 @@ function note(r, step) {
 
 // The first byte past a block's end, of its guard bytes, that is no longer
 // the guard's: its offset from the block's start, or -1.
-function overrun(r, block, size) {
+function overrunAt(r, block, size) {
     const guard = new Uint8Array(r.memory.buffer, block + size, r.fills.guardBytes);
     const at = guard.findIndex((byte) => byte !== r.fills.guard);
     return at < 0 ? -1 : size + at;
@@ -242,12 +242,28 @@ function overrun(r, block, size) {
 // What changed since the last call back, then the new moment.
 function observe(r, printed, place) {
     const now = snapshot(r.memory, r.live);
+    overruns(r);
+    stores(r, now);
+    if (printed > r.last.printed) {
+        const from = r.last.printed;
+        r.last.printed = printed;
+        note(r, { kind: 'print', line: r.last.line, calls: r.last.calls, from });
+    }
+    r.last = { ...r.last, ...place, view: now };
+}
+
+// Each block held that is newly written past its end.
+function overruns(r) {
     for (const [block, size] of r.live) {
-        const at = r.overrunSeen.has(block) ? -1 : overrun(r, block, size);
+        const at = r.overrunSeen.has(block) ? -1 : overrunAt(r, block, size);
         if (at < 0) continue;
         r.overrunSeen.add(block);
         push(r, { kind: 'overrun', line: r.last.line, calls: r.last.calls, block, request: r.owner.get(block), size, at });
     }
+}
+
+// Each block's words that differ from the last moment's: a store.
+function stores(r, now) {
     for (const [block, words] of now) {
         const before = r.last.view.get(block);
         if (!before) continue;
@@ -256,12 +272,6 @@ function observe(r, printed, place) {
         if (changed.length)
             note(r, { kind: 'store', line: r.last.line, calls: r.last.calls, block, request: r.owner.get(block), words: changed });
     }
-    if (printed > r.last.printed) {
-        const from = r.last.printed;
-        r.last.printed = printed;
-        note(r, { kind: 'print', line: r.last.line, calls: r.last.calls, from });
-    }
-    r.last = { ...r.last, ...place, view: now };
 }
 
 // The frames as the stack now stands, `depth` of them: a frame no longer
