@@ -10,28 +10,25 @@
 #include <new>
 #include <string>
 
+constexpr SeamFills seamFills = {0xa5, 0xfd, 0xdd, 16};
+
 namespace
 {
 
-// What the seam writes: into a fresh block, past every block's end, and over
-// a block once it is freed.
-constexpr unsigned char freshByte = 0xa5;
-constexpr unsigned char guardByte = 0xfd;
-constexpr unsigned char freedByte = 0xdd;
-constexpr std::size_t guardBytes = 16;
 constexpr std::size_t most = static_cast<std::size_t>(-1);
 
 // How many guard bytes follow a block of `size` bytes: on the page, whose
-// drawing of the heap knows them, 16; elsewhere three times the block's size
-// more, so that a count of bytes given where a count of ints was meant still
-// writes into the seam's own bytes, not over the C library's records.
+// drawing of the heap knows them, seamFills.guardBytes; elsewhere three times
+// the block's size more, so that a count of bytes given where a count of ints
+// was meant still writes into the seam's own bytes, not over the C library's
+// records.
 std::size_t guardFor(std::size_t size)
 {
 #ifdef __wasi__
     (void)size;
-    return guardBytes;
+    return seamFills.guardBytes;
 #else
-    return guardBytes + 3 * size;
+    return seamFills.guardBytes + 3 * size;
 #endif
 }
 
@@ -52,8 +49,8 @@ void (*watcher)(const HeapEvent &);
 enum Family : unsigned char { C, Scalar, Array };
 
 // Each block obtained in this recording, by request number - 1. A freed one
-// is kept, filled with freedByte, until the recording stops, so that a write
-// into it, or a second free, is seen.
+// is kept, filled with seamFills.freed, until the recording stops, so that a
+// write into it, or a second free, is seen.
 struct Block {
     unsigned char *bytes;
     std::size_t size;
@@ -133,14 +130,14 @@ void check(std::size_t k, std::size_t from, std::size_t to, unsigned char want, 
     fault({kind, static_cast<long>(k) + 1, b, at, last, b.bytes[at], want, b.bytes, nullptr, 0});
 }
 
-// Whether every byte of the pointer's own value is freedByte: a pointer read
-// out of a freed block.
+// Whether every byte of the pointer's own value is seamFills.freed: a
+// pointer read out of a freed block.
 bool readFromFreed(const void *block)
 {
     const auto value = reinterpret_cast<std::uintptr_t>(block);
     unsigned char bytes[sizeof value];
     std::memcpy(bytes, &value, sizeof value);
-    return firstChanged(bytes, sizeof bytes, freedByte) == sizeof bytes;
+    return firstChanged(bytes, sizeof bytes, seamFills.freed) == sizeof bytes;
 }
 
 // ld's --wrap sends the program's calls to __wrap_malloc and the like, and
@@ -179,12 +176,12 @@ void *obtain(std::size_t size, std::size_t alignment, bool zero, const char *by,
     const bool aligns = (alignment & (alignment - 1)) == 0;
     if (++requests == refuseAt)
         refused = true;
-    else if (aligns && size <= (most - guardBytes - alignment) / 4 &&
+    else if (aligns && size <= (most - seamFills.guardBytes - alignment) / 4 &&
              static_cast<std::size_t>(requests) <= capacity)
         bytes = allocate(size + guardFor(size), alignment);
     if (bytes != nullptr) {
-        std::memset(bytes, zero ? 0 : freshByte, size);
-        std::memset(bytes + size, guardByte, guardFor(size));
+        std::memset(bytes, zero ? 0 : seamFills.fresh, size);
+        std::memset(bytes + size, seamFills.guard, guardFor(size));
         blocks[requests - 1] = {bytes, size, guardFor(size), by, family, nullptr, 0};
         obtained = static_cast<std::size_t>(requests);
     }
@@ -255,8 +252,8 @@ bool giveBack(void *pointer, const char *by, Family family)
         fault({Fault::Mismatch, request, b, 0, 0, 0, 0, pointer, by, release});
     b.freedBy = by;
     b.freedAt = release;
-    check(found.k - 1, b.size, b.size + b.guard, guardByte, Fault::PastEnd);
-    std::memset(b.bytes, freedByte, b.size + b.guard);
+    check(found.k - 1, b.size, b.size + b.guard, seamFills.guard, Fault::PastEnd);
+    std::memset(b.bytes, seamFills.freed, b.size + b.guard);
     return false;
 }
 
@@ -405,7 +402,8 @@ std::string describe(const Fault &f)
         break;
     }
     return when + " was given " + pointer + ", the seam's filling of a freed block (" +
-           hex(freedByte) + " in every byte): a pointer read out of a block after it was freed, " +
+           hex(seamFills.freed) +
+           " in every byte): a pointer read out of a block after it was freed, " +
            "such as a row's pointer read from an array already given back.";
 }
 
@@ -636,9 +634,9 @@ std::vector<HeapEvent> seamStop()
         if (b.bytes == nullptr)
             continue;
         if (b.freedBy == nullptr) {
-            check(k, b.size, b.size + b.guard, guardByte, Fault::PastEndHeld);
+            check(k, b.size, b.size + b.guard, seamFills.guard, Fault::PastEndHeld);
         } else {
-            check(k, 0, b.size + b.guard, freedByte, Fault::AfterFree);
+            check(k, 0, b.size + b.guard, seamFills.freed, Fault::AfterFree);
             __real_free(b.bytes);
         }
         b = {};

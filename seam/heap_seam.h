@@ -6,16 +6,17 @@
 // refuse one request in it.
 //
 // Like a debug allocator, it also checks the blocks of the recording: each
-// fresh block is filled with 0xa5 (so a value read before it is written is
-// plain to see; calloc's are zero-filled, as calloc promises) and followed by
-// guard bytes of 0xfd, checked when the block is freed and, for a block still
-// held, when the recording stops: 16 on the page, and elsewhere three times
-// the block's size more, room for a row asked for in bytes and filled with
-// ints. A freed block is filled with 0xdd and kept until then, so that a
-// write into it, a second free or a pointer read out of it is seen too; so
-// is a block given back by a function that may not give it back (free of
-// what new obtained, delete of what malloc did), and a pointer into a block
-// given back as if it were the block. What it finds is in seamFaults().
+// fresh block is filled with seamFills' fresh byte (so a value read before
+// it is written is plain to see; calloc's are zero-filled, as calloc
+// promises) and followed by guard bytes of its guard byte, checked when the
+// block is freed and, for a block still held, when the recording stops: its
+// guardBytes on the page, and elsewhere three times the block's size more,
+// room for a row asked for in bytes and filled with ints. A freed block is
+// filled with its freed byte and kept until then, so that a write into it, a
+// second free or a pointer read out of it is seen too; so is a block given
+// back by a function that may not give it back (free of what new obtained,
+// delete of what malloc did), and a pointer into a block given back as if it
+// were the block. What it finds is in seamFaults().
 #pragma once
 
 #include <cstddef>
@@ -36,6 +37,15 @@ struct HeapEvent {
                           // realloc, reallocarray, delete or delete[]. A realloc that moves a
                           // block is a request, then the release of the old block.
 };
+
+// What the seam writes, byte by byte: into a fresh block, past each block's
+// end, and over a block once it is freed; and how many guard bytes follow
+// a block on the page, whose module exports this (web/CMakeLists.txt) for
+// the page to read.
+struct SeamFills {
+    unsigned char fresh, guard, freed, guardBytes;
+};
+extern const SeamFills seamFills;
 
 // Opens a recording in which request number refuseAt (counted from 1) gets
 // null without reaching the heap (new throws std::bad_alloc); 0 refuses

@@ -59,9 +59,9 @@ async function prepare() {
     done += kit.compiler.find((file) => file.name === 'bundle.js')?.size ?? 0;
     postMessage({ kind: 'progress', done: Math.min(done, total), total });
     const files = {};
-    await Promise.all(kit.kit.map(async (name) => {
-        const response = await plain(new URL(`clang/kit/${name}`, location.href));
-        files[`/kit/${name}`] = new Uint8Array(await response.arrayBuffer());
+    await Promise.all(kit.kit.map(async (file) => {
+        const response = await plain(new URL(`clang/kit/${file}`, location.href));
+        files[`/kit/${file}`] = new Uint8Array(await response.arrayBuffer());
     }));
     const clang = clangOf(runClang, runLLVM);
     await clang(['--version'], {});

@@ -4,8 +4,7 @@
 // array's slots with an arrow to the block each pointer holds, and at a step
 // that reaches past a block's end its guard bytes after it. A block
 // given back is drawn dashed and empty: its bytes are no longer the
-// program's (the heap wrapper keeps them, filled with 0xdd, until the run
-// ends).
+// program's (the heap wrapper keeps them, filled, until the run ends).
 
 import { t } from './words.js';
 
@@ -31,24 +30,33 @@ const NARROW = { label: 0, slot: 52, cell: 26, guard: 32, lane: 5, top: 24, narr
 
 export const hex = (address) => `0x${(address >>> 0).toString(16)}`;
 
-// A word still as the heap wrapper filled the fresh block (seam/heap_seam.cpp:
-// the byte 0xa5 in every byte), which the program has not stored into yet.
-const UNWRITTEN = 0xa5a5a5a5 | 0;
+// The heap wrapper's fills (seamFills, seam/heap_seam.h), given with each
+// run (run.js); each as the word of its byte, with its name; and a word
+// still as the fresh block was filled, which the program has not stored
+// into yet.
+export let fills = null;
+let fillWords = new Map();
+let unwritten = 0;
+export function useFills(given) {
+    const word = (byte) => byte * 0x1010101 | 0;
+    fills = given;
+    unwritten = word(given.fresh);
+    fillWords = new Map([[unwritten, 'fill.fresh'], [word(given.freed), 'fill.freed'], [word(given.guard), 'fill.guard']]);
+}
 export const shown = (word, isArray) =>
-    word === UNWRITTEN ? '?' : isArray ? (word === 0 ? 'NULL' : hex(word)) : String(word);
+    word === unwritten ? '?' : isArray ? (word === 0 ? 'NULL' : hex(word)) : String(word);
 
 // What a word that holds one of the heap wrapper's fills (each of its 4
 // bytes the same) is, or '' for any other; a word with that said beside it,
 // as a number or (`isArray`) as an address; and so in words, where a word
 // still as the fresh block was filled is a ? as in its cell.
-const FILLS = new Map([[UNWRITTEN, 'fill.fresh'], [0xdddddddd | 0, 'fill.freed'], [0xfdfdfdfd | 0, 'fill.guard']]);
-export const filled = (word) => (FILLS.has(word | 0) ? t(FILLS.get(word | 0)) : '');
+export const filled = (word) => (fillWords.has(word | 0) ? t(fillWords.get(word | 0)) : '');
 export const noted = (word, isArray) => {
     const fill = filled(word);
     if (!fill) return isArray ? (word === 0 ? 'NULL' : hex(word)) : String(word);
     return isArray ? `${hex(word)} (${fill})` : `${word | 0} (${hex(word)}: ${fill})`;
 };
-export const said = (word, isArray) => (word === UNWRITTEN ? '?' : noted(word, isArray));
+export const said = (word, isArray) => (word === unwritten ? '?' : noted(word, isArray));
 
 // What request n obtained, as the program names it.
 export const named = (request) => (request === 1 ? 'matice' : `matice[${request - 2}]`);
@@ -119,7 +127,6 @@ export function blocksAt(steps, step) {
 
 // The block whose guard bytes the step reaches (a read or a write past its
 // end), and the guard word it reaches, counted from the first; or null.
-const GUARD_WORDS = 4; // the heap wrapper's 16 guard bytes
 function guarded(steps, step) {
     const item = steps[step - 1];
     if (!item || (item.kind !== 'outside' && item.kind !== 'overrun')) return null;
@@ -151,7 +158,7 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
     // The drawing's size and layout: those of the whole run, so that a block
     // or a call that comes moves nothing; only a step past a block's end
     // widens it, by the guard bytes that it draws.
-    const guardsOf = (entry) => (guard?.block === entry.block && !entry.freed ? GUARD_WORDS : 0);
+    const guardsOf = (entry) => (guard?.block === entry.block && !entry.freed ? fills.guardBytes / 4 : 0);
     const widthOf = (size) => {
         const cellOf = (entry) => (entry.request === 1 ? size.slot : size.cell);
         const across = (entry, guards) => Math.ceil(entry.size / 4) * cellOf(entry) + guards * size.guard +
@@ -175,14 +182,14 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
         svg.classList.toggle('narrow', narrow);
     };
     if (blocks.length === 0) {
-        const said = refused ? t('drawing.refused', { request: refused.request }) : t('drawing.empty');
+        const note = refused ? t('drawing.refused', { request: refused.request }) : t('drawing.empty');
         // A run that obtains no block: a line of words, as wide as it needs.
         const none = run.obtained.length === 0;
         const narrow = none ? room < 400 : size.narrow;
-        const key = JSON.stringify([said, narrow, none || [width, height]]);
+        const key = JSON.stringify([note, narrow, none || [width, height]]);
         if (state?.empty === key) return;
         drawn.set(svg, { empty: key });
-        svg.replaceChildren(element('text', { x: 0, y: 26, class: 'note', 'aria-hidden': 'true' }, said));
+        svg.replaceChildren(element('text', { x: 0, y: 26, class: 'note', 'aria-hidden': 'true' }, note));
         if (none) sized(narrow ? 300 : 400, 40, narrow);
         else sized(width, height, narrow);
         return;
@@ -272,7 +279,8 @@ function drawBlocks(layer, state, blocks, { size, cellOf, base }, guardsOf, guar
             { role: role(entry.request), bytes: bytes(entry.size), address: hex(entry.block), request: entry.request })));
         if (gap > 0)
             group.append(element('text', { x: left, y: top - GAP_TEXT, class: 'gap' },
-                t(gap > 16 && !size.narrow ? 'drawing.gap.guard' : 'drawing.gap', { bytes: bytes(gap), rest: gap - 16 })));
+                t(gap > fills.guardBytes && !size.narrow ? 'drawing.gap.guard' : 'drawing.gap',
+                    { bytes: bytes(gap), rest: gap - fills.guardBytes })));
         // The address, the name and the size: left of the block, or in the
         // narrow size right of a row and in a line above the array.
         const labels = [['address', hex(entry.block)], ['label', named(entry.request)], ['size', bytes(entry.size)]];
@@ -285,9 +293,9 @@ function drawBlocks(layer, state, blocks, { size, cellOf, base }, guardsOf, guar
         if (entry.freed) {
             group.append(element('rect', { x: left, y: top, width: cells * cellW, height: h, class: 'cell' }));
             // In the narrow size, a line for each part of the words.
-            const said = size.narrow ? t('drawing.freed').split(/(?<=:) /) : [t('drawing.freed')];
-            said.forEach((line, k) => group.append(element('text',
-                { x: left + 6, y: top + h / 2 + 5 + 14 * (k - (said.length - 1) / 2), class: 'said' }, line)));
+            const lines = size.narrow ? t('drawing.freed').split(/(?<=:) /) : [t('drawing.freed')];
+            lines.forEach((line, k) => group.append(element('text',
+                { x: left + 6, y: top + h / 2 + 5 + 14 * (k - (lines.length - 1) / 2), class: 'said' }, line)));
         }
         for (let i = 0; i < entry.words.length; i++) {
             group.append(element('rect', { x: left + i * cellW, y: top, width: cellW, height: h, class: 'cell' }));
@@ -299,10 +307,11 @@ function drawBlocks(layer, state, blocks, { size, cellOf, base }, guardsOf, guar
             const x = left + cells * cellW + g * size.guard;
             group.append(element('rect', { x, y: top, width: size.guard, height: h,
                 class: g === guard.word ? 'cell guard reached' : 'cell guard' }));
-            const bytes = element('text', { class: 'word guard' });
-            bytes.append(element('tspan', { x: x + size.guard / 2, y: top + h / 2 - 2 }, 'fdfd'),
-                element('tspan', { x: x + size.guard / 2, y: top + h / 2 + 11 }, 'fdfd'));
-            group.append(bytes);
+            const half = fills.guard.toString(16).padStart(2, '0').repeat(2);
+            const label = element('text', { class: 'word guard' });
+            label.append(element('tspan', { x: x + size.guard / 2, y: top + h / 2 - 2 }, half),
+                element('tspan', { x: x + size.guard / 2, y: top + h / 2 + 11 }, half));
+            group.append(label);
         }
         groups.set(key, group);
     }

@@ -4,7 +4,7 @@
 // back). page.js loads this only for a run that goes wrong. `run` is
 // { lines: the run's steps by line, source: its text, numbered: a step by
 // line as the steps shown number it, valued: a variable as the stack shows it }.
-import { hex, named, role } from './draw.js';
+import { fills, hex, named, role } from './draw.js';
 import { t } from './words.js';
 
 // Where the block of request `request` came from: the function that asked
@@ -48,17 +48,18 @@ function nullFrom(item, run) {
     const held = frame?.variables.filter((v) => v.pointer && v.value === 0).map((v) => `${v.name} = nullptr`) ?? [];
     const gave = before.findLast((s) => s.kind === 'leave' && /\breturn\s+(nullptr|NULL|0)\s*;/.test(source[s.from - 1] ?? ''));
     const refused = before.findLast((s) => s.kind === 'refused' && (!gave || s.index < gave.index));
-    let said = held.length ? t('null.held', { names: held.join(', '), name: frame.name }) : '';
-    if (gave) said += t('null.returned', { name: gave.name, step: run.numbered(gave.index), line: gave.from });
-    if (refused) said += t('null.refused', { asked: asked(refused.request, run) });
-    return said;
+    let from = held.length ? t('null.held', { names: held.join(', '), name: frame.name }) : '';
+    if (gave) from += t('null.returned', { name: gave.name, step: run.numbered(gave.index), line: gave.from });
+    if (refused) from += t('null.refused', { asked: asked(refused.request, run) });
+    return from;
 }
 
 // What an address followed out of the module's memory is: the heap
 // wrapper's filling of a block (freed, fresh) or its guard bytes.
 function filled(address) {
     const bytes = new Uint8Array(Uint32Array.of(address).buffer).slice(1);
-    for (const [byte, key] of [[0xdd, 'wild.fill.freed'], [0xfd, 'wild.fill.guard'], [0xa5, 'wild.fill.fresh']])
+    const keys = [[fills.freed, 'wild.fill.freed'], [fills.guard, 'wild.fill.guard'], [fills.fresh, 'wild.fill.fresh']];
+    for (const [byte, key] of keys)
         if (bytes.every((b) => b === byte)) return t(key);
     return '';
 }
@@ -133,7 +134,7 @@ export function said(item, run) {
             : '';
         return t('step.trap', { message: item.message, at: item.called ? t('trap.called') : at, waiting });
     }
-    default: {
+    case 'return': {
         // A leak, at main's return: each block with where it was obtained,
         // and the return (its statement, or else the closing brace) after
         // which nothing pointed at it.
@@ -144,5 +145,7 @@ export function said(item, run) {
         return t('step.return.leak', { said: t('step.return', { status: item.status, shown: item.status & 255 }),
             blocks: blocks.join('; ') });
     }
+    default:
+        throw new Error(`faults.js: no words for a step of kind ${item.kind}`);
     }
 }

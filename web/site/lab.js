@@ -155,9 +155,9 @@ async function keepOffline() {
     if (!navigator.serviceWorker) return;
     try {
         const registration = await navigator.serviceWorker.register(new URL('./offline.js', import.meta.url));
-        const worker = registration.active ?? registration.waiting ?? registration.installing;
+        const keeper = registration.active ?? registration.waiting ?? registration.installing;
         const urls = [location.href, ...performance.getEntriesByType('resource').map((entry) => entry.name)];
-        if (worker) worker.postMessage({ urls });
+        if (keeper) keeper.postMessage({ urls });
     } catch {
         // a browser that refuses service workers keeps the compiler alone
     }

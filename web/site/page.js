@@ -6,13 +6,13 @@
 // carries the module, its line table and its source in #embedded; the
 // served one fetches them, and so with the page's words in each language
 // (?lang=en or cs, else the browser's language).
-import { blocksAt, described, draw, filled, hex, named, noted, rehearse, role, said } from './draw.js';
+import { blocksAt, described, draw, filled, hex, named, noted, rehearse, role, said, useFills } from './draw.js';
 import { chosen, current, nodes, t, use } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const decoder = new TextDecoder();
 let program = null; // { source, plain: the run with none refused, runs: each run made, by refusal, run, stop (runner) }
-let result = null; // the run shown, with the request that it refused
+let result = null; // the run shown (run.js), with its refusal and `steps`: its `lines` or its `events`
 let step = 0;
 let faults = null; // faults.js, once a run goes wrong
 let latest = 0; // the number of the run chosen last; an older one that ends later is dropped
@@ -217,8 +217,10 @@ function describe(item) {
             : t(item.fd === 1 ? 'step.write.out' : 'step.write.err', { bytes, text: literal(item.text) });
         return item.line ? said : t('step.runner', { what: said });
     }
-    default:
+    case 'return':
         return t('step.return', { status: item.status, shown: item.status & 255 });
+    default:
+        throw new Error(`page.js: no words for a step of kind ${item.kind}`);
     }
 }
 // The frames shown, each as [function, line, its variables and their
@@ -450,7 +452,8 @@ async function start(refuse, at, asked = false) {
     // The words of what goes wrong, for a run that needs them.
     if (ran.lines.some(faulty)) faults ??= await import('./faults.js');
     if (mine !== latest) return;
-    result = { ...ran, events: ran.steps, refuse };
+    result = { ...ran, refuse };
+    useFills(result.fills);
     chooseSteps();
     if (!asked) {
         notes.run = [];
@@ -665,7 +668,7 @@ async function tryAll() {
         }
         if (program !== tried) return;
         program.runs.set(refuse, ran);
-        const fault = ran.steps.findIndex(faulty);
+        const fault = ran.events.findIndex(faulty);
         if (fault >= 0) option.textContent = t('menu.wrong', { option: option.textContent, step: fault + 1 });
     }
     document.body.dataset.tried = 'all';
