@@ -349,18 +349,35 @@ function showStatus() {
 const marked = { step: 0, line: 0 };
 
 function showStep() {
-    const total = result.steps.length;
     const item = step > 0 ? result.steps[step - 1] : null;
+    showPosition();
+    markHistory();
+    markSource(item);
+    showFrames(item);
+    showDrawing();
+    showCaption(item);
+    showText();
+    showStatus();
+    remember();
+    revealShown(item);
+}
+
+// The step's number, and at an end the buttons that go past it marked
+// disabled: such a button stays where it is, with the focus if it has it,
+// and does nothing (go keeps the step within the run).
+function showPosition() {
+    const total = result.steps.length;
     put('position', t('position', { step, total }));
-    // At an end a button stays where it is, with the focus if it has it, and
-    // does nothing (go keeps the step within the run).
     for (const [id, end] of [['first', 0], ['back', 0], ['forward', total], ['last', total]]) {
         const disabled = String(step === end);
         if ($(id).getAttribute('aria-disabled') !== disabled) $(id).setAttribute('aria-disabled', disabled);
     }
-    // The history is one tab stop, the entry shown, and the focus follows it.
-    // Only the entries between the step shown before and this one change,
-    // so that a held key redoes two or three of them, not all.
+}
+
+// The history is one tab stop, the entry shown, and the focus follows it.
+// Only the entries between the step shown before and this one change,
+// so that a held key redoes two or three of them, not all.
+function markHistory() {
     const entries = $('history').children;
     const followed = $('history').contains(document.activeElement);
     // When the focus moves there to another entry, that entry says what the
@@ -381,32 +398,47 @@ function showStep() {
     // Before the first step the history's stop is the list itself.
     $('history').tabIndex = step === 0 ? 0 : -1;
     if (followed) (step > 0 ? entries[step - 1].firstChild : $('history')).focus({ preventScroll: true });
+}
+
+// The source line that made step `item` marked, and no other.
+function markSource(item) {
     const lines = $('source').children;
     lines[marked.line - 1]?.removeAttribute('aria-current');
     marked.line = item?.line ?? 0;
     lines[marked.line - 1]?.setAttribute('aria-current', 'location');
-    // The calls running, outermost first, each function's name as code
-    // and each with its variables.
+}
+
+// The calls running after step `item`, outermost first, each function's
+// name as code and each with its variables.
+function showFrames(item) {
     const frames = item?.stack ?? [];
-    const said = frames.map(({ name, line, variables }) => [name, line, variables.map((v) => valued(v, item)).join(', ')]);
-    showStack(said);
-    // draw redraws only what the step changed (most lines, nothing).
+    showStack(frames.map(({ name, line, variables }) => [name, line, variables.map((v) => valued(v, item)).join(', ')]));
+}
+
+// The drawing and its words; draw redraws only what the step changed (most
+// lines, nothing).
+function showDrawing() {
     draw($('drawing'), result.steps, step, drawnFor ?? undefined);
     scrollable();
     put('drawing-text', described(result.steps, step));
+}
+
+// What the step did, and the blocks held and given back after it.
+function showCaption(item) {
     const blocks = blocksAt(result.steps, step);
     const held = blocks.filter((b) => !b.freed).length;
     const given = blocks.length - held;
     const state = t(given === 0 ? 'caption.none' : 'caption.some',
         { held: t('blocks', { n: held }), given: t('blocks', { n: given }) });
-    const caption = item ? t('caption.after', { what: titled(item), state }) : t('caption.before', { state });
-    put('caption', caption, true);
-    showText();
-    showStatus();
-    remember();
-    // What is read of the layout, once all is written: one layout, not one a box.
-    reveal($('history'), entries[Math.max(0, step - 1)]);
-    if (item?.line) reveal($('source'), lines[item.line - 1], 2);
+    put('caption', item ? t('caption.after', { what: titled(item), state }) : t('caption.before', { state }), true);
+}
+
+// The history entry shown and the source line of step `item`, each
+// scrolled into its box. What is read of the layout, once all is written:
+// one layout, not one a box.
+function revealShown(item) {
+    reveal($('history'), $('history').children[Math.max(0, step - 1)]);
+    if (item?.line) reveal($('source'), $('source').children[item.line - 1], 2);
 }
 
 // Shows step `to` of the run shown; a step the reader takes ends what the
