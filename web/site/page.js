@@ -292,13 +292,17 @@ function czech(text) {
     });
 }
 
+// What each step shown did, as its history entry says it, and so the
+// caption: said once, when the history is made.
+let titles = [];
 function showHistory() {
     marked.step = null; // every entry to be marked
+    titles = result.steps.map(titled);
     $('history').replaceChildren(...result.steps.map((item, i) => {
         const entry = document.createElement('li');
         const button = document.createElement('button');
         button.type = 'button';
-        button.append(...czech(titled(item)));
+        button.append(...czech(titles[i]));
         if (faulty(item)) entry.classList.add('fault');
         button.addEventListener('click', () => go(i + 1));
         entry.append(button);
@@ -350,6 +354,7 @@ const marked = { step: 0, line: 0 };
 
 function showStep() {
     const item = step > 0 ? result.steps[step - 1] : null;
+    revealShown(item);
     showPosition();
     markHistory();
     markSource(item);
@@ -359,7 +364,16 @@ function showStep() {
     showText();
     showStatus();
     remember();
-    revealShown(item);
+}
+
+// The history entry shown and the source line of step `item`, each
+// scrolled into its box: first, while the page is laid out as the step
+// before left it (a mark moves no entry and no line), so that what is read
+// of the layout lays nothing out again, and the writes after it are laid
+// out once, with the next frame.
+function revealShown(item) {
+    reveal($('history'), $('history').children[Math.max(0, step - 1)]);
+    if (item?.line) reveal($('source'), $('source').children[item.line - 1], 2);
 }
 
 // The step's number, and at an end the buttons that go past it marked
@@ -430,15 +444,7 @@ function showCaption(item) {
     const given = blocks.length - held;
     const state = t(given === 0 ? 'caption.none' : 'caption.some',
         { held: t('blocks', { n: held }), given: t('blocks', { n: given }) });
-    put('caption', item ? t('caption.after', { what: titled(item), state }) : t('caption.before', { state }), true);
-}
-
-// The history entry shown and the source line of step `item`, each
-// scrolled into its box. What is read of the layout, once all is written:
-// one layout, not one a box.
-function revealShown(item) {
-    reveal($('history'), $('history').children[Math.max(0, step - 1)]);
-    if (item?.line) reveal($('source'), $('source').children[item.line - 1], 2);
+    put('caption', item ? t('caption.after', { what: titles[step - 1], state }) : t('caption.before', { state }), true);
 }
 
 // Shows step `to` of the run shown; a step the reader takes ends what the
