@@ -360,7 +360,7 @@ function showStep() {
     markSource(item);
     showFrames(item);
     showDrawing();
-    showCaption(item);
+    showCaption();
     showText();
     showStatus();
     remember();
@@ -425,9 +425,10 @@ function markSource(item) {
 // The calls running after step `item`, outermost first, each function's
 // name as code and each with its variables.
 function showFrames(item) {
-    const frames = item?.stack ?? [];
-    showStack(frames.map(({ name, line, variables }) => [name, line, variables.map((v) => valued(v, item)).join(', ')]));
+    showStack(framesOf(item));
 }
+const framesOf = (item) => (item?.stack ?? []).map(({ name, line, variables }) =>
+    [name, line, variables.map((v) => valued(v, item)).join(', ')]);
 
 // The drawing and its words; draw redraws only what the step changed (most
 // lines, nothing).
@@ -438,13 +439,36 @@ function showDrawing() {
 }
 
 // What the step did, and the blocks held and given back after it.
-function showCaption(item) {
-    const blocks = blocksAt(result.steps, step);
+function showCaption() {
+    put('caption', captionOf(step), true);
+}
+function captionOf(at) {
+    const blocks = blocksAt(result.steps, at);
     const held = blocks.filter((b) => !b.freed).length;
     const given = blocks.length - held;
     const state = t(given === 0 ? 'caption.none' : 'caption.some',
         { held: t('blocks', { n: held }), given: t('blocks', { n: given }) });
-    put('caption', item ? t('caption.after', { what: titles[step - 1], state }) : t('caption.before', { state }), true);
+    return at > 0 ? t('caption.after', { what: titles[at - 1], state }) : t('caption.before', { state });
+}
+
+// Each step of the run shown, said and drawn once off the page, a few at a
+// time whenever the page is idle: so that a step's code has run, and been
+// compiled, before a held key's first pass through the run, whose steps
+// would otherwise take up to twice as long.
+function rehearseSteps(room) {
+    const steps = result.steps;
+    const idle = (then) => (window.requestIdleCallback ? requestIdleCallback(then) : setTimeout(then));
+    const some = (from) => {
+        if (result?.steps !== steps || from > steps.length) return;
+        const to = Math.min(steps.length, from + 3);
+        rehearse(steps, from, to, room);
+        for (let at = from; at <= to; at++) {
+            framesOf(steps[at - 1]);
+            captionOf(at);
+        }
+        idle(() => some(to + 1));
+    };
+    some(1);
 }
 
 // Shows step `to` of the run shown; a step the reader takes ends what the
@@ -628,7 +652,7 @@ async function main() {
     offerEditing(program.source);
     await start(refuse, at, true);
     setTimeout(() => {
-        rehearse(program.plain.lines, drawnFor ?? $('picture').clientWidth);
+        rehearseSteps(drawnFor ?? $('picture').clientWidth);
         tryAll();
     });
 }
