@@ -68,11 +68,12 @@ async function measure(webDir, npmTree, chromium) {
             bytes = server.sent;
         }
         // The right arrow held (repeated key downs) from the first step to
-        // the last, by event or by line, the page loaded again first and
-        // `ready` run on it.
+        // the last, by event or by line, the page loaded again first, left
+        // until it has done what it does after its first step (tried every
+        // refusal), and `ready` run on it.
         const hold = async (by, ready) => {
             await page.goto(`${base}index.html?by=${by}`);
-            await page.waitForFunction(() => window.drawnAt !== undefined, { timeout: 60000 });
+            await page.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
             await ready();
             const total = Number(/(\d+)\D*$/.exec(await page.$eval('#position', (p) => p.textContent))[1]);
             await page.focus('#forward');

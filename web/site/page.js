@@ -358,7 +358,7 @@ function showStep() {
     showPosition();
     markHistory();
     markSource(item);
-    showFrames(item);
+    showFrames();
     showDrawing();
     showCaption();
     showText();
@@ -424,8 +424,8 @@ function markSource(item) {
 
 // The calls running after step `item`, outermost first, each function's
 // name as code and each with its variables.
-function showFrames(item) {
-    showStack(framesOf(item));
+function showFrames() {
+    showStack(wordsAt(step).frames);
 }
 const framesOf = (item) => (item?.stack ?? []).map(({ name, line, variables }) =>
     [name, line, variables.map((v) => valued(v, item)).join(', ')]);
@@ -435,12 +435,12 @@ const framesOf = (item) => (item?.stack ?? []).map(({ name, line, variables }) =
 function showDrawing() {
     draw($('drawing'), result.steps, step, drawnFor ?? undefined);
     scrollable();
-    put('drawing-text', described(result.steps, step));
+    put('drawing-text', wordsAt(step).drawing);
 }
 
 // What the step did, and the blocks held and given back after it.
 function showCaption() {
-    put('caption', captionOf(step), true);
+    put('caption', wordsAt(step).caption, true);
 }
 function captionOf(at) {
     const blocks = blocksAt(result.steps, at);
@@ -451,10 +451,21 @@ function captionOf(at) {
     return at > 0 ? t('caption.after', { what: titles[at - 1], state }) : t('caption.before', { state });
 }
 
+// The words of step `at` of the steps shown, for the stack, the caption
+// and the drawing, made once (by the rehearsal, ahead of the reader, or by
+// the step itself) and kept with those steps.
+const wordsOf = new WeakMap();
+function wordsAt(at) {
+    if (!wordsOf.has(result.steps)) wordsOf.set(result.steps, []);
+    const kept = wordsOf.get(result.steps);
+    kept[at] ??= { frames: framesOf(result.steps[at - 1]), caption: captionOf(at), drawing: described(result.steps, at) };
+    return kept[at];
+}
+
 // Each step of the run shown, said and drawn once off the page, a few at a
-// time whenever the page is idle: so that a step's code has run, and been
-// compiled, before a held key's first pass through the run, whose steps
-// would otherwise take up to twice as long.
+// time whenever the page is idle: so that a step finds its words made and
+// its drawing's code compiled, where a held key's first pass through the
+// run would otherwise make them and run it cold.
 function rehearseSteps(room) {
     const steps = result.steps;
     const idle = (then) => (window.requestIdleCallback ? requestIdleCallback(then) : setTimeout(then));
@@ -462,10 +473,7 @@ function rehearseSteps(room) {
         if (result?.steps !== steps || from > steps.length) return;
         const to = Math.min(steps.length, from + 3);
         rehearse(steps, from, to, room);
-        for (let at = from; at <= to; at++) {
-            framesOf(steps[at - 1]);
-            captionOf(at);
-        }
+        for (let at = from; at <= to; at++) wordsAt(at);
         idle(() => some(to + 1));
     };
     some(1);
