@@ -422,8 +422,8 @@ function markSource(item) {
     lines[marked.line - 1]?.setAttribute('aria-current', 'location');
 }
 
-// The calls running after step `item`, outermost first, each function's
-// name as code and each with its variables.
+// The calls running after the step shown, outermost first, each
+// function's name as code and each with its variables.
 function showFrames() {
     showStack(wordsAt(step).frames);
 }
