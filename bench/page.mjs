@@ -1,6 +1,7 @@
 // The page's benchmark: how soon the first step is drawn, how long a step
-// by line takes while an arrow key is held, how many bytes one load
-// fetches, and for an edit run in the page, how soon its first step is
+// by event and by line takes while an arrow key is held and, in a trace,
+// where that time goes (script, style, layout, and the paint after), how
+// many bytes one load fetches, and for an edit run in the page, how soon its first step is
 // shown after Run, at the first Run (the compiler fetched) and later, and
 // what the compiler's download weighs; in Chromium with its CPU slowed 4
 // times (the DevTools protocol's Emulation.setCPUThrottlingRate).
@@ -20,10 +21,11 @@ const resultsFile = join(here, 'page.json');
 const readme = join(here, 'README.md');
 const RATE = 4;
 const LOADS = 7;
-const HOLDS = 3; // the held key's runs through every step
+const HOLDS = 5; // the held key's runs through every step, in each mode
+const MODES = ['event', 'line'];
 const FIRSTS = 3; // first Runs of an edit, each with nothing of the compiler kept
 const LATER = 5; // Runs after the first
-const FRAME = 1000 / 60;
+const HALF = 8; // half a frame at 60 Hz, a little under
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.ceil((p / 100) * values.length) - 1];
@@ -65,11 +67,13 @@ async function measure(webDir, npmTree, chromium) {
             loads.push(await page.evaluate(() => window.drawnAt));
             bytes = server.sent;
         }
-        // The right arrow held (repeated key downs) from the first step by
-        // line to the last, the page loaded again first and `ready` run on it.
-        const hold = async (ready) => {
-            await page.goto(`${base}index.html?by=line`);
-            await page.waitForFunction(() => window.drawnAt !== undefined, { timeout: 60000 });
+        // The right arrow held (repeated key downs) from the first step to
+        // the last, by event or by line, the page loaded again first, left
+        // until it has done what it does after its first step (tried every
+        // refusal), and `ready` run on it.
+        const hold = async (by, ready) => {
+            await page.goto(`${base}index.html?by=${by}`);
+            await page.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
             await ready();
             const total = Number(/(\d+)\D*$/.exec(await page.$eval('#position', (p) => p.textContent))[1]);
             await page.focus('#forward');
@@ -77,33 +81,74 @@ async function measure(webDir, npmTree, chromium) {
             await page.keyboard.up('ArrowRight');
         };
         // Each step while the key is held: from the key's event to the page
-        // laid out again after it, HOLDS times.
-        const steps = [];
-        for (let k = 0; k < HOLDS; k++) {
-            await hold(() => page.evaluate(() => {
-                window.stepTimes = [];
-                let from = 0;
-                window.addEventListener('keydown', () => { from = performance.now(); }, { capture: true });
-                window.addEventListener('keydown', () => {
-                    void document.body.offsetHeight;
-                    window.stepTimes.push(performance.now() - from);
-                });
-            }));
-            steps.push(await page.evaluate(() => window.stepTimes));
+        // laid out again after it (the read of a layout at the end of the
+        // page's own handler), HOLDS times in each mode.
+        const laidOut = () => window.addEventListener('keydown', () => void document.body.offsetHeight);
+        const steps = {};
+        const traced = {};
+        for (const by of MODES) {
+            steps[by] = [];
+            for (let k = 0; k < HOLDS; k++) {
+                await hold(by, () => page.evaluate(() => {
+                    window.stepTimes = [];
+                    let from = 0;
+                    window.addEventListener('keydown', () => { from = performance.now(); }, { capture: true });
+                    window.addEventListener('keydown', () => {
+                        void document.body.offsetHeight;
+                        window.stepTimes.push(performance.now() - from);
+                    });
+                }));
+                steps[by].push(await page.evaluate(() => window.stepTimes));
+            }
+            // Where each step's time goes, from a trace of one more hold.
+            await hold(by, async () => {
+                await page.evaluate(laidOut);
+                await page.tracing.start({ categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+            });
+            traced[by] = breakdown(JSON.parse(new TextDecoder().decode(await page.tracing.stop())));
         }
-        // The layout objects that each step's layout redoes, from a trace of
-        // one more hold: a count that the machine's load does not change.
-        await hold(() => page.tracing.start({ categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] }));
-        const trace = JSON.parse(new TextDecoder().decode(await page.tracing.stop()));
-        const relaid = trace.traceEvents.filter((e) => e.name === 'Layout' && e.args?.beginData)
-            .map((e) => e.args.beginData.dirtyObjects);
         const edits = await measureEdits(page, base, server);
         return { date: new Date().toISOString().slice(0, 10), browser: await browser.version(), rate: RATE, loads,
-            steps, relaid, bytes, ...edits };
+            steps, traced, bytes, ...edits };
     } finally {
         await close();
         server.close();
     }
+}
+
+// A trace of a hold, step by step: the time of each key's event (its
+// thread's time, which the machine's other load does not lengthen) in its
+// parts, the style and the layout that its end's read made, and the script
+// that is the rest; the layout objects that the layout laid out again; and
+// the paint of the frame after it, where one was drawn before the next key.
+function breakdown(trace) {
+    const events = trace.traceEvents.filter((e) => e.ph === 'X');
+    const keys = events.filter((e) => e.name === 'EventDispatch' && e.args?.data?.type === 'keydown');
+    const thread = events.filter((e) => e.pid === keys[0].pid && e.tid === keys[0].tid).sort((a, b) => a.ts - b.ts);
+    const time = (e) => (e.tdur ?? e.dur) / 1000;
+    // The outermost events named `names` from `from` to `to`, and their time.
+    const within = (names, from, to) => {
+        let end = -Infinity;
+        return thread.filter((e) => {
+            if (!names.includes(e.name) || e.ts < from || e.ts + e.dur > to || e.ts < end) return false;
+            end = e.ts + e.dur;
+            return true;
+        });
+    };
+    const sum = (found) => found.reduce((total, e) => total + time(e), 0);
+    const round = (value) => Math.round(value * 100) / 100;
+    const parts = { script: [], style: [], layout: [], paint: [], relaid: [] };
+    keys.forEach((key, i) => {
+        const end = key.ts + key.dur;
+        const style = sum(within(['UpdateLayoutTree'], key.ts, end));
+        const layouts = within(['Layout'], key.ts, end);
+        parts.script.push(round(time(key) - style - sum(layouts)));
+        parts.style.push(round(style));
+        parts.layout.push(round(sum(layouts)));
+        parts.relaid.push(layouts.reduce((total, e) => total + (e.args?.beginData?.dirtyObjects ?? 0), 0));
+        parts.paint.push(round(sum(within(['PrePaint', 'Paint', 'Layerize'], end, keys[i + 1]?.ts ?? Infinity))));
+    });
+    return parts;
 }
 
 // An edit run in the page: from the Run button's event to the editor
@@ -155,20 +200,39 @@ async function measureEdits(page, base, server) {
 
 // The page's figures, as bench/README.md gives them, from the results.
 function report(r) {
-    const all = r.steps.flat();
-    const over = r.steps.map((run) => run.filter((t) => t > FRAME).length);
-    // Each step's fastest of the runs: what the page itself costs, with
-    // less of the machine's other load in it than any one run has.
-    const fastest = r.steps[0].map((_, i) => Math.min(...r.steps.map((run) => run[i])));
+    const sum = (values) => values.reduce((a, b) => a + b, 0);
+    const counted = (n) => `${n} step${n === 1 ? '' : 's'}`;
+    const held = (by) => {
+        const runs = r.steps[by];
+        const all = runs.flat();
+        const over = runs.map((run) => run.filter((t) => t > HALF).length);
+        // Each step's fastest of the runs: what the page itself costs, with
+        // less of the machine's other load in it than any one run has.
+        const fastest = runs[0].map((_, i) => Math.min(...runs.map((run) => run[i])));
+        return [
+            `| a step by ${by} with the right arrow held: from the key's event to the page laid out (${runs.length} runs of ${runs[0].length} steps) | median ${ms(median(all))}, 95th percentile ${ms(percentile(all, 95))}, at most ${ms(Math.max(...all))}; over ${HALF} ms, ${over.join(', ')} steps in the ${runs.length} runs | within half a frame (${HALF} ms) |`,
+            `| each step's fastest of those ${runs.length} runs | median ${ms(median(fastest))}, at most ${ms(Math.max(...fastest))}; over ${HALF} ms, ${counted(fastest.filter((t) => t > HALF).length)} | |`,
+        ];
+    };
+    // Where a step's time goes, in the trace of one more run.
+    const traced = (by) => {
+        const parts = r.traced[by];
+        const total = sum(parts.script) + sum(parts.style) + sum(parts.layout);
+        const part = (name) => `${name} median ${ms(median(parts[name]))}, at most ${ms(Math.max(...parts[name]))} (${Math.round((100 * sum(parts[name])) / total)}%)`;
+        const frames = parts.paint.filter((t) => t > 0);
+        return [
+            `| where a step by ${by} spends it, in a trace of one more run (the thread's time, the trace's own cost in it) | ${['script', 'style', 'layout'].map(part).join('; ')} | |`,
+            `| the paint after it, each of the ${frames.length} frames drawn in that run | median ${ms(median(frames))}, at most ${ms(Math.max(...frames))} | |`,
+            `| layout objects laid out again, each step of that run | median ${median(parts.relaid)}, at most ${Math.max(...parts.relaid)}, of ${sum(parts.relaid)} in all | |`,
+        ];
+    };
     return [
         `Measured ${r.date} in ${r.browser}, its CPU slowed ${r.rate} times, at 1280 x 900, the run with no request refused:`,
         '',
         '| what | figure | the aim |',
         '|---|---|---|',
-        `| the first step drawn, from navigation's start (${r.loads.length} loads, by line) | median ${ms(median(r.loads))}, at most ${ms(Math.max(...r.loads))} | within 1 s |`,
-        `| a step by line with the right arrow held: from the key's event to the page laid out (${r.steps.length} runs of ${r.steps[0].length} steps) | median ${ms(median(all))}, 95th percentile ${ms(percentile(all, 95))}, at most ${ms(Math.max(...all))}; over one frame, ${over.join(', ')} steps in the ${r.steps.length} runs | within one frame (${ms(FRAME)}) |`,
-        `| each step's fastest of those ${r.steps.length} runs | median ${ms(median(fastest))}, at most ${ms(Math.max(...fastest))}; over one frame, ${fastest.filter((t) => t > FRAME).length} steps | |`,
-        `| layout objects laid out again, each layout of a run by line with the right arrow held (${r.relaid.length} layouts) | median ${median(r.relaid)}, at most ${Math.max(...r.relaid)}, of ${r.relaid.reduce((a, b) => a + b, 0)} in all | |`,
+        `| the first step drawn, from navigation's start (${r.loads.length} loads, by line) | median ${ms(median(r.loads))}, at most ${ms(Math.max(...r.loads))} | within 500 ms |`,
+        ...MODES.flatMap((by) => [...held(by), ...traced(by)]),
         `| one load of the served page | ${r.bytes} bytes (${(r.bytes / 1024).toFixed(1)} KB) | at most 120 KB |`,
         `| the first Run of an edit: from Run to its first step shown, the compiler fetched over the loopback, made ready and run (${r.firsts.length} runs) | median ${secs(median(r.firsts))}, at most ${secs(Math.max(...r.firsts))} | within 10 s |`,
         `| a later Run, the compiler ready: from Run to the edit's first step shown (${r.later.length} runs) | median ${secs(median(r.later))}, at most ${secs(Math.max(...r.later))}; ${(median(r.firsts) / median(r.later)).toFixed(1)} times less than the first | within 2 s |`,

@@ -97,12 +97,27 @@ function runOf(steps) {
 }
 
 // Draws `layer` again from `specs`, each [name, attributes, text], unless
-// they are what it was drawn from last.
+// they are what it was drawn from last: into the elements there are, each
+// of the name that its spec gives kept and only what changed in it set (an
+// arrow moved is its path's d, not an element new to lay out and style).
 function redraw(state, name, layer, specs) {
     const key = JSON.stringify(specs);
     if (state[name] === key) return;
     state[name] = key;
-    layer.replaceChildren(...specs.map(([tag, attributes, text]) => element(tag, attributes, text)));
+    specs.forEach(([tag, attributes, text], i) => {
+        const node = layer.children[i];
+        if (node?.localName !== tag) {
+            const made = element(tag, attributes, text);
+            if (node) node.replaceWith(made);
+            else layer.append(made);
+            return;
+        }
+        for (const [attribute, value] of Object.entries(attributes)) changed(node, attribute, String(value));
+        for (const { name: attribute } of [...node.attributes])
+            if (!(attribute in attributes)) node.removeAttribute(attribute);
+        if (text !== undefined && node.textContent !== text) node.textContent = text;
+    });
+    while (layer.children.length > specs.length) layer.lastChild.remove();
 }
 
 // Sets an attribute only if it changes: a drawing's transform or viewBox
@@ -112,8 +127,11 @@ function changed(node, name, value) {
 }
 
 // The blocks the run had obtained after `step` steps (0: none yet), lowest
-// address first, each with its words (none once given back).
+// address first, each with its words (none once given back); the last
+// asked for kept, since the drawing, its words and the caption each ask.
+let lastBlocks = { steps: null, step: 0, blocks: [] };
 export function blocksAt(steps, step) {
+    if (lastBlocks.steps === steps && lastBlocks.step === step) return lastBlocks.blocks;
     const blocks = new Map();
     for (const item of steps.slice(0, step)) {
         if (item.kind === 'request')
@@ -122,7 +140,8 @@ export function blocksAt(steps, step) {
     }
     const view = step > 0 ? steps[step - 1].view : new Map();
     for (const entry of blocks.values()) entry.words = entry.freed ? [] : view.get(entry.block) ?? [];
-    return [...blocks.values()].sort((a, b) => a.block - b.block);
+    lastBlocks = { steps, step, blocks: [...blocks.values()].sort((a, b) => a.block - b.block) };
+    return lastBlocks.blocks;
 }
 
 // The block whose guard bytes the step reaches (a read or a write past its
@@ -223,28 +242,25 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
     changed(state.heap, 'transform', `translate(${shift} ${down})`);
     sized(width, height, size.narrow);
 
-    const words = layerBlocks.querySelectorAll('.word:not(.guard)');
+    // The words' text nodes, found again only when a block was drawn again.
+    state.words ??= [...layerBlocks.querySelectorAll('.word:not(.guard)')].map((word) => word.firstChild);
     let k = 0;
     for (const entry of blocks) {
         for (const word of entry.words) {
             const text = shown(word, entry.request === 1);
-            if (words[k].textContent !== text) words[k].textContent = text;
+            if (state.words[k].data !== text) state.words[k].data = text;
             k++;
         }
     }
 }
 
-// Draws, off the page, each step of `steps` that obtains or gives back a
-// block: so that the code for each kind of drawing has run, and been
-// compiled, before the reader's first step of that kind, which a held key
-// would otherwise wait on.
-export function rehearse(steps, room) {
-    const svg = document.createElementNS(SVG, 'svg');
-    steps.forEach((item, n) => {
-        if (item.kind !== 'request' && item.kind !== 'release') return;
-        draw(svg, steps, n + 1, room);
-        described(steps, n + 1);
-    });
+// Draws, off the page, steps `from` to `to` of `steps`: so that the code of
+// each kind of drawing has run, and been compiled, before the reader's
+// first step of that kind, which a held key would otherwise wait on.
+const rehearsals = new WeakMap(); // the drawing off the page of each run's steps
+export function rehearse(steps, from, to, room) {
+    if (!rehearsals.has(steps)) rehearsals.set(steps, document.createElementNS(SVG, 'svg'));
+    for (let n = from; n <= to; n++) draw(rehearsals.get(steps), steps, n, room);
 }
 
 // Draws `blocks` into `layer`, one below the other by address from
@@ -318,11 +334,19 @@ function drawBlocks(layer, state, blocks, { size, cellOf, base }, guardsOf, guar
     // The groups no longer drawn go first, so that those kept stay where
     // they are and only the new ones are put in among them.
     const wanted = new Set(groups.values());
-    for (const group of [...layer.children]) if (!wanted.has(group)) group.remove();
+    for (const group of [...layer.children]) {
+        if (wanted.has(group)) continue;
+        group.remove();
+        state.words = null;
+    }
     let next = layer.firstChild;
     for (const group of wanted) {
-        if (group === next) next = next.nextSibling;
-        else layer.insertBefore(group, next);
+        if (group === next) {
+            next = next.nextSibling;
+            continue;
+        }
+        layer.insertBefore(group, next);
+        state.words = null;
     }
     state.groups = groups;
     return place;

@@ -294,13 +294,17 @@ function czech(text) {
     });
 }
 
+// What each step shown did, as its history entry says it, and so the
+// caption: said once, when the history is made.
+let titles = [];
 function showHistory() {
     marked.step = null; // every entry to be marked
+    titles = result.steps.map(titled);
     $('history').replaceChildren(...result.steps.map((item, i) => {
         const entry = document.createElement('li');
         const button = document.createElement('button');
         button.type = 'button';
-        button.append(...czech(titled(item)));
+        button.append(...czech(titles[i]));
         if (faulty(item)) entry.classList.add('fault');
         button.addEventListener('click', () => go(i + 1));
         entry.append(button);
@@ -351,18 +355,45 @@ function showStatus() {
 const marked = { step: 0, line: 0 };
 
 function showStep() {
-    const total = result.steps.length;
     const item = step > 0 ? result.steps[step - 1] : null;
+    revealShown(item);
+    showPosition();
+    markHistory();
+    markSource(item);
+    showFrames();
+    showDrawing();
+    showCaption();
+    showText();
+    showStatus();
+    remember();
+}
+
+// The history entry shown and the source line of step `item`, each
+// scrolled into its box: first, while the page is laid out as the step
+// before left it (a mark moves no entry and no line), so that what is read
+// of the layout lays nothing out again, and the writes after it are laid
+// out once, with the next frame.
+function revealShown(item) {
+    reveal($('history'), $('history').children[Math.max(0, step - 1)]);
+    if (item?.line) reveal($('source'), $('source').children[item.line - 1], 2);
+}
+
+// The step's number, and at an end the buttons that go past it marked
+// disabled: such a button stays where it is, with the focus if it has it,
+// and does nothing (go keeps the step within the run).
+function showPosition() {
+    const total = result.steps.length;
     put('position', t('position', { step, total }));
-    // At an end a button stays where it is, with the focus if it has it, and
-    // does nothing (go keeps the step within the run).
     for (const [id, end] of [['first', 0], ['back', 0], ['forward', total], ['last', total]]) {
         const disabled = String(step === end);
         if ($(id).getAttribute('aria-disabled') !== disabled) $(id).setAttribute('aria-disabled', disabled);
     }
-    // The history is one tab stop, the entry shown, and the focus follows it.
-    // Only the entries between the step shown before and this one change,
-    // so that a held key redoes two or three of them, not all.
+}
+
+// The history is one tab stop, the entry shown, and the focus follows it.
+// Only the entries between the step shown before and this one change,
+// so that a held key redoes two or three of them, not all.
+function markHistory() {
     const entries = $('history').children;
     const followed = $('history').contains(document.activeElement);
     // When the focus moves there to another entry, that entry says what the
@@ -383,32 +414,71 @@ function showStep() {
     // Before the first step the history's stop is the list itself.
     $('history').tabIndex = step === 0 ? 0 : -1;
     if (followed) (step > 0 ? entries[step - 1].firstChild : $('history')).focus({ preventScroll: true });
+}
+
+// The source line that made step `item` marked, and no other.
+function markSource(item) {
     const lines = $('source').children;
     lines[marked.line - 1]?.removeAttribute('aria-current');
     marked.line = item?.line ?? 0;
     lines[marked.line - 1]?.setAttribute('aria-current', 'location');
-    // The calls running, outermost first, each function's name as code
-    // and each with its variables.
-    const frames = item?.stack ?? [];
-    const said = frames.map(({ name, line, variables }) => [name, line, variables.map((v) => valued(v, item)).join(', ')]);
-    showStack(said);
-    // draw redraws only what the step changed (most lines, nothing).
+}
+
+// The calls running after the step shown, outermost first, each
+// function's name as code and each with its variables.
+function showFrames() {
+    showStack(wordsAt(step).frames);
+}
+const framesOf = (item) => (item?.stack ?? []).map(({ name, line, variables }) =>
+    [name, line, variables.map((v) => valued(v, item)).join(', ')]);
+
+// The drawing and its words; draw redraws only what the step changed (most
+// lines, nothing).
+function showDrawing() {
     draw($('drawing'), result.steps, step, drawnFor ?? undefined);
     scrollable();
-    put('drawing-text', described(result.steps, step));
-    const blocks = blocksAt(result.steps, step);
+    put('drawing-text', wordsAt(step).drawing);
+}
+
+// What the step did, and the blocks held and given back after it.
+function showCaption() {
+    put('caption', wordsAt(step).caption, true);
+}
+function captionOf(at) {
+    const blocks = blocksAt(result.steps, at);
     const held = blocks.filter((b) => !b.freed).length;
     const given = blocks.length - held;
     const state = t(given === 0 ? 'caption.none' : 'caption.some',
         { held: t('blocks', { n: held }), given: t('blocks', { n: given }) });
-    const caption = item ? t('caption.after', { what: titled(item), state }) : t('caption.before', { state });
-    put('caption', caption, true);
-    showText();
-    showStatus();
-    remember();
-    // What is read of the layout, once all is written: one layout, not one a box.
-    reveal($('history'), entries[Math.max(0, step - 1)]);
-    if (item?.line) reveal($('source'), lines[item.line - 1], 2);
+    return at > 0 ? t('caption.after', { what: titles[at - 1], state }) : t('caption.before', { state });
+}
+
+// The words of step `at` of the steps shown, for the stack, the caption
+// and the drawing, made once (by the rehearsal, ahead of the reader, or by
+// the step itself) and kept with those steps.
+const wordsOf = new WeakMap();
+function wordsAt(at) {
+    if (!wordsOf.has(result.steps)) wordsOf.set(result.steps, []);
+    const kept = wordsOf.get(result.steps);
+    kept[at] ??= { frames: framesOf(result.steps[at - 1]), caption: captionOf(at), drawing: described(result.steps, at) };
+    return kept[at];
+}
+
+// Each step of the run shown, said and drawn once off the page, a few at a
+// time whenever the page is idle: so that a step finds its words made and
+// its drawing's code compiled, where a held key's first pass through the
+// run would otherwise make them and run it cold.
+function rehearseSteps(room) {
+    const steps = result.steps;
+    const idle = (then) => (window.requestIdleCallback ? requestIdleCallback(then) : setTimeout(then));
+    const some = (from) => {
+        if (result?.steps !== steps || from > steps.length) return;
+        const to = Math.min(steps.length, from + 3);
+        rehearse(steps, from, to, room);
+        for (let at = from; at <= to; at++) wordsAt(at);
+        idle(() => some(to + 1));
+    };
+    some(1);
 }
 
 // Shows step `to` of the run shown; a step the reader takes ends what the
@@ -593,7 +663,7 @@ async function main() {
     offerEditing(program.source);
     await start(refuse, at, true);
     setTimeout(() => {
-        rehearse(program.plain.lines, drawnFor ?? $('picture').clientWidth);
+        rehearseSteps(drawnFor ?? $('picture').clientWidth);
         tryAll();
     });
 }
