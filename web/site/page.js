@@ -86,11 +86,11 @@ const unusable = (name, text, why) =>
 // language it names that the page lacks, with those of the step).
 function wanted(unknownLanguage) {
     const asked = query();
-    const number = (name, said) => {
+    const number = (name, unusables) => {
         const text = asked.get(name);
         if (text === null || text === '') return null;
         if (/^[0-9]+$/.test(text) && Number(text) <= most) return Number(text);
-        said.push(unusable(name, text, /^[0-9]+$/.test(text) ? t('why.large', { most: most.toLocaleString(current()) }) : t(`why.${name}`)));
+        unusables.push(unusable(name, text, /^[0-9]+$/.test(text) ? t('why.large', { most: most.toLocaleString(current()) }) : t(`why.${name}`)));
         return null;
     };
     notes.run = [];
@@ -115,8 +115,8 @@ let held = false;
 function remember() {
     if (held) return;
     const at = { refuse: String(result.refuse), step: String(step), ...($('by-line').checked ? { by: 'line' } : {}) };
-    const query = new URLSearchParams(languageNamed ? { lang: current(), ...at } : at);
-    history.replaceState(null, '', `${location.pathname}?${query}`);
+    const address = new URLSearchParams(languageNamed ? { lang: current(), ...at } : at);
+    history.replaceState(null, '', `${location.pathname}?${address}`);
     for (const link of $('languages').querySelectorAll('a'))
         link.href = `?${new URLSearchParams({ lang: link.lang, ...at })}`;
 }
@@ -212,10 +212,10 @@ function describe(item) {
         return t('step.ran');
     case 'write': {
         const bytes = t('bytes', { n: item.to - item.from });
-        const said = item.put > 0 ? t('step.write.put', { bytes, text: literal(item.text),
+        const words = item.put > 0 ? t('step.write.put', { bytes, text: literal(item.text),
             waited: t('bytes', { n: item.to - item.from - item.put }), put: t('bytes', { n: item.put }) })
             : t(item.fd === 1 ? 'step.write.out' : 'step.write.err', { bytes, text: literal(item.text) });
-        return item.line ? said : t('step.runner', { what: said });
+        return item.line ? words : t('step.runner', { what: words });
     }
     case 'return':
         return t('step.return', { status: item.status, shown: item.status & 255 });
@@ -340,13 +340,13 @@ const faulty = (item) => ['overrun', 'outside', 'stale', 'wild', 'trap', 'null',
 function showStatus() {
     const end = result.steps.findIndex((item) => item.kind === 'return');
     const trap = result.steps.findIndex((item) => item.kind === 'trap');
-    let said = end >= 0 && step > end ? describe(result.steps[end]) : t('status.running');
-    if (trap >= 0 && step > trap) said = t('status.trapped', { line: result.steps[trap].line });
+    let status = end >= 0 && step > end ? describe(result.steps[end]) : t('status.running');
+    if (trap >= 0 && step > trap) status = t('status.trapped', { line: result.steps[trap].line });
     const stopped = result.steps.at(-1)?.kind === 'stopped' ? result.steps.length : 0;
-    if (stopped && step === stopped) said = t('status.stopped', { line: result.steps.at(-1).line });
+    if (stopped && step === stopped) status = t('status.stopped', { line: result.steps.at(-1).line });
     if (step === result.steps.length && result.code !== null && result.code !== result.status)
-        said = t('status.fault', { said, code: result.code });
-    put('status', said);
+        status = t('status.fault', { said: status, code: result.code });
+    put('status', status);
 }
 
 
@@ -446,10 +446,10 @@ function showCaption() {
 }
 function captionOf(at) {
     const blocks = blocksAt(result.steps, at);
-    const held = blocks.filter((b) => !b.freed).length;
-    const given = blocks.length - held;
+    const holding = blocks.filter((b) => !b.freed).length;
+    const given = blocks.length - holding;
     const state = t(given === 0 ? 'caption.none' : 'caption.some',
-        { held: t('blocks', { n: held }), given: t('blocks', { n: given }) });
+        { held: t('blocks', { n: holding }), given: t('blocks', { n: given }) });
     return at > 0 ? t('caption.after', { what: titles[at - 1], state }) : t('caption.before', { state });
 }
 
@@ -785,7 +785,7 @@ async function showBuilt({ wasm, lines, source }) {
 // A page that cannot run says why, in its language if it has its words.
 main().catch((error) => {
     document.body.dataset.state = 'failed';
-    const said = (key, values) => {
+    const inLanguage = (key, values) => {
         try {
             return t(key, values);
         } catch {
@@ -793,7 +793,7 @@ main().catch((error) => {
         }
     };
     const file = location.protocol === 'file:' && !embedded;
-    $('status').textContent = said(file ? 'failed.file' : 'failed', { why: error.message }) ?? error.message;
-    $('caption').textContent = said('caption.failed') ?? '';
-    $('position').textContent = said('position.failed') ?? '';
+    $('status').textContent = inLanguage(file ? 'failed.file' : 'failed', { why: error.message }) ?? error.message;
+    $('caption').textContent = inLanguage('caption.failed') ?? '';
+    $('position').textContent = inLanguage('position.failed') ?? '';
 });
