@@ -25,6 +25,7 @@ import { argv, exit } from 'node:process';
 import { pathToFileURL } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 
+import { languages } from '../web/site/words.js';
 import { startChromium } from '../web/tools/chromium.mjs';
 import { serve as serveFiles } from '../web/tools/serve.mjs';
 
@@ -424,13 +425,15 @@ try {
     // its modules and the compiler (clang/).
     const ofEdit = /^(lab\.(js|css)|compile\.js|offline\.js|build\.js|dwarf\.js|clang\/(bundle\.js|build\.json|llvm[-.\w]*\.gz|kit\/[-.\w]+))$/;
     const unexpected = served.filter((f) => !ofEdit.test(f) &&
-        !/^(index\.html|page\.(css|js)|run\.js|draw\.js|faults\.js|worker\.js|wasi\.js|words\.js|(main\.cpp|lines\.json|matice\.wasm|en\.json|cs\.json|run\.js|wasi\.js)\.gz)$/.test(f));
+        !/^(index\.html|page\.(css|js)|run\.js|draw\.js|faults\.js|worker\.js|wasi\.js|words\.js|(main\.cpp|lines\.json|matice\.wasm|run\.js|wasi\.js)\.gz)$/.test(f) &&
+        !languages.some((language) => f === `${language}.json.gz`));
     same(unexpected, [], 'files in the served folder that are not the page\'s');
-    // Each of them once, but the Czech catalog, in a browser that asks for
-    // English, the words of what goes wrong, for a run that goes right,
+    // Each of them once, but the other languages' catalogs, in a browser that
+    // asks for English, the words of what goes wrong, for a run that goes right,
     // run.js and wasi.js, which the worker takes compressed (the one-file
     // page carries them as they are), and what an edit needs.
-    const sizes = await Promise.all(served.filter((f) => !['cs.json.gz', 'faults.js', 'run.js', 'wasi.js'].includes(f) &&
+    const sizes = await Promise.all(served.filter((f) => ![...languages.filter((language) => language !== 'en')
+        .map((language) => `${language}.json.gz`), 'faults.js', 'run.js', 'wasi.js'].includes(f) &&
         !ofEdit.test(f)).map(async (f) => (await stat(join(site, f))).size));
     same(server.sent, sizes.reduce((a, b) => a + b, 0), 'one load: the bytes sent, against the page\'s files but those unfetched');
 
@@ -1230,7 +1233,7 @@ try {
         [375, 812], [320, 568]]) {
         await screens.setViewport({ width, height, deviceScaleFactor: zoom });
         const projector = width === 1024 && height === 768;
-        for (const language of ['en', 'cs']) {
+        for (const language of languages) {
             for (const refuse of cases) {
                 const where = `${width} x ${height}, ${language}, refuse ${refuse}`;
                 await screens.goto(`${base}index.html?lang=${language}&refuse=${refuse}`);

@@ -5,9 +5,9 @@
 // so that a link opens the same case. The one-file page (web/tools/bundle.mjs)
 // carries the module, its line table and its source in #embedded; the
 // served one fetches them, and so with the page's words in each language
-// (?lang=en or cs, else the browser's language).
+// (?lang= one of words.js's languages, else the browser's language).
 import { blocksAt, described, draw, filled, hex, named, noted, rehearse, role, said } from './draw.js';
-import { chosen, current, nodes, t, use } from './words.js';
+import { chosen, current, languages, nodes, t, use } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const decoder = new TextDecoder();
@@ -95,7 +95,7 @@ function wanted(unknownLanguage) {
     };
     notes.run = [];
     notes.step = [];
-    if (unknownLanguage !== null) notes.step.push(unusable('lang', unknownLanguage, t('why.lang')));
+    if (unknownLanguage !== null) notes.step.push(unusable('lang', unknownLanguage, t('why.lang', { languages: languages.join(', ') })));
     const refuse = number('refuse', notes.run) ?? 0;
     const at = number('step', notes.step);
     const by = asked.get('by');
