@@ -17,7 +17,13 @@
 // the earlier run kept, the edit kept over a reload, Stop, and offline. Any
 // error the page throws or logs fails the test.
 //
-// usage: node page_test.mjs WEB-BUILD-DIR NPM-TREE CHROMIUM LISTING HISTORY SOURCE
+// In parts, each run as a test of its own (web/CMakeLists.txt), or all in
+// turn: truth (what each run shows at each step against the program's
+// history and the runner's own record), readers (keys, focus, the
+// accessibility tree, the addresses, the screens), faults (the mistakes),
+// languages and editor.
+//
+// usage: node page_test.mjs PART WEB-BUILD-DIR NPM-TREE CHROMIUM LISTING HISTORY SOURCE
 import { readdir, readFile, stat } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { dirname, join, relative, resolve, sep } from 'node:path';
@@ -29,7 +35,7 @@ import { languages } from '../web/site/words.js';
 import { startChromium } from '../web/tools/chromium.mjs';
 import { serve as serveFiles } from '../web/tools/serve.mjs';
 
-const [webDir, npmTree, chromium, listingFile, historyFile, sourceFile] = argv.slice(2);
+const [part, webDir, npmTree, chromium, listingFile, historyFile, sourceFile] = argv.slice(2);
 const requireNpm = createRequire(join(npmTree, 'package.json'));
 const axeSource = await readFile(requireNpm.resolve('axe-core/axe.min.js'), 'utf8');
 const listing = await readFile(listingFile, 'utf8');
@@ -410,10 +416,26 @@ function compare(have, want, step, total, addresses, what) {
     same(have.stackAims, pointers, `${what}: the stack's pointers drawn`);
 }
 
-try {
+// What the plain run makes, and the runs that the menu offers: none
+// refused, each request, one past the last.
+const plain = expected(0);
+const requests = plain.filter((s) => s.words[0].startsWith('malloc(')).length;
+const cases = Array.from({ length: requests + 2 }, (_, k) => k);
+
+// The mistakes of tests/mistakes.txt (its comment gives the columns).
+const table = (await readFile(join(dirname(sourceFile), '..', 'tests', 'mistakes.txt'), 'utf8'))
+    .split('\n').filter((line) => /^[a-z]/.test(line)).map((line) => {
+        const [name, , refuse, wrong, , at, causes, ...words] = line.split('\t');
+        return { name, refuse: Number(refuse), wrong: wrong === '-' ? [] : wrong.split(' ').map(Number),
+            at: at === '-' ? null : at, causes: causes === '-' ? [] : causes.split(' && '),
+            words: words.filter((w) => w !== '-') };
+    });
+check(table.length > 0 && table.every((row) => Number.isInteger(row.refuse) && row.wrong.every(Number.isInteger)),
+    `tests/mistakes.txt: a line without its columns: ${JSON.stringify(table)}`);
+
+async function checkTruth() {
     const page = await newPage('served');
     await page.setViewport({ width: 1280, height: 900 });
-
     // One load, counted.
     server.sent = 0;
     await page.goto(`${base}index.html`);
@@ -438,13 +460,10 @@ try {
     same(server.sent, sizes.reduce((a, b) => a + b, 0), 'one load: the bytes sent, against the page\'s files but those unfetched');
 
     // The menu, and each run stepped through with Forward and Back.
-    const plain = expected(0);
-    const requests = plain.filter((s) => s.words[0].startsWith('malloc(')).length;
     same((await seen(page)).options, ['none',
         ...Array.from({ length: requests }, (_, k) => k === 0 ? `1: matice, the array of row pointers (malloc(${4 * R}))`
             : `${k + 1}: matice[${k - 1}], row ${k - 1} (malloc(${4 * S}))`),
         `${requests + 1}: past the last request (the run makes ${requests})`], 'the menu');
-    const cases = Array.from({ length: requests + 2 }, (_, k) => k); // none, each request, one past the last
     const intro = (await seen(page)).intro;
     check(intro.includes(`a ${R} \u00d7 ${S} matrix as an array of ${R} row pointers, each pointing at a block of its ` +
         `own for that row's ${S} ints`), `the introduction names another shape: ${intro}`);
@@ -589,6 +608,60 @@ try {
     same(refusal[tested]?.stack, [`main, line ${test}: a = ${R}, b = ${S}, matice = nullptr`],
         'by line, request 4 refused: the stack at main\'s test');
 
+    // While the module loads the page says so and its controls wait; keys
+    // pressed then do nothing; a module that cannot load is said.
+    serve = 'slow';
+    await page.goto(`${base}index.html`, { waitUntil: 'domcontentloaded' });
+    await page.keyboard.press('ArrowRight');
+    let have = await seen(page);
+    check(have.status.startsWith('Loading'), `while loading, the status says "${have.status}"`);
+    same(have.buttons.map((b) => b.disabled), [true, true, true, true], 'while loading, buttons disabled');
+    await unfinished(page, 'while loading');
+    serve = 'plain';
+    release();
+    await ready(page);
+    same((await seen(page)).position, `step 0 of ${plain.length}`, 'after loading, the position');
+    serve = 'broken';
+    await page.goto(`${base}index.html`);
+    await ready(page);
+    have = await seen(page);
+    check(have.status.includes('could not run the program') && have.status.includes('matice.wasm.gz'),
+        `a module that cannot load: the status says "${have.status}"`);
+    await unfinished(page, 'a module that cannot load');
+    serve = 'plain';
+
+    // The page in one file, opened from file://, fetches nothing.
+    const file = await newPage('file');
+    file.on('request', (request) => {
+        if (!/^(file|data):/.test(request.url())) failures.push(`the file page asked for ${request.url()}`);
+    });
+    await file.goto(pathToFileURL(join(webDir, 'matice-page.html')).href + '?refuse=0');
+    await ready(file);
+    await file.click('#last');
+    have = await seen(file);
+    same(have.history.length, plain.length, 'the file page: steps in the history');
+    same(have.stdout, listing, 'the file page: standard output at the end');
+    same(have.status, 'main returned 0; a POSIX shell shows 0', 'the file page: the status at the end');
+    same(have.marked, [plain.at(-1).line], 'the file page: the source line marked at the end');
+    await axe(file, 'the file page');
+    await file.click('#edit');
+    check((await file.evaluate(() => document.getElementById('lab-note').textContent)).startsWith('This page in one file only shows'),
+        'the file page does not say that it cannot run an edit');
+    await file.close();
+
+    // The served page opened from a file says why it shows nothing.
+    const wrong = await newPage('served page from a file', /CORS|ERR_FAILED|404/);
+    await wrong.goto(pathToFileURL(join(site, 'index.html')).href);
+    await ready(wrong);
+    check((await seen(wrong)).status.includes('matice-page.html'),
+        'the served page opened from a file does not say where the one-file page is');
+    await wrong.close();
+    await page.close();
+}
+
+async function checkReaders() {
+    const page = await newPage('readers');
+    await page.setViewport({ width: 1280, height: 900 });
     // Keys, and a link to one step.
     await page.goto(`${base}index.html?refuse=3&step=2`);
     await ready(page);
@@ -831,43 +904,7 @@ try {
         await ready(page);
         same((await seen(page)).notice, '', `?${query}, then request 2 chosen: the notice`);
     }
-    // The largest request that the page takes, as Czech writes a number.
-    await page.goto(`${base}index.html?refuse=9999999999999999999999&lang=cs`);
-    await ready(page);
-    const large = (await seen(page)).notice;
-    check(large.includes('to je víc než 999\u00a0999'), `?refuse=9999999999999999999999&lang=cs: the notice "${large}"`);
 
-    // In Czech: chosen by the address, by the switch or by the browser's
-    // language; every word that the page shows or names an element by is
-    // one of the Czech catalog's, counts take the Czech plural forms, and
-    // the address keeps the choice.
-    // The program's own names, which the page's text may give as they are.
-    const names = new Set([...source.join('\n').matchAll(/\b(?:int|void|char)\b[\s*]+(\w+)\s*[(=,);]/g)]
-        .map((m) => m[1].toLowerCase()));
-    const czechWords = new Set(Object.values(JSON.parse(gunzipSync(await readFile(join(site, 'cs.json.gz'))).toString('utf8')))
-        .flatMap((entry) => (typeof entry === 'string' ? [entry] : Object.values(entry)))
-        .flatMap((text) => text.toLowerCase().match(/\p{L}+/gu) ?? []));
-    // The words of the page's own text: not the program's source, output,
-    // names (code) and quoted messages, nor the switch's other language.
-    const pageWords = (page) => page.evaluate(() => {
-        for (const details of document.querySelectorAll('details')) details.open = true;
-        const skipped = '#source, #stdout, #buffer, #stderr, code, noscript, script, #languages';
-        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
-        const texts = [document.title];
-        for (let node = walker.nextNode(); node; node = walker.nextNode())
-            if (!node.parentElement.closest(skipped) && node.parentElement.checkVisibility()) texts.push(node.textContent);
-        for (const element of document.querySelectorAll('[aria-label]')) texts.push(element.getAttribute('aria-label'));
-        for (const element of document.querySelectorAll('[aria-describedby]'))
-            texts.push(document.getElementById(element.getAttribute('aria-describedby')).textContent);
-        return { lang: document.documentElement.lang,
-            words: texts.join(' ').replace(/"[^"]*"|0x[0-9a-f]+/g, ' ').toLowerCase().match(/\p{L}+/gu) ?? [] };
-    });
-    const inCzech = async (page, what) => {
-        const { lang, words } = await pageWords(page);
-        same(lang, 'cs', `${what}: the page's language`);
-        const foreign = [...new Set(words.filter((word) => !czechWords.has(word) && !names.has(word)))];
-        same(foreign, [], `${what}: words that the Czech catalog lacks`);
-    };
     // The glossary, in view as the page opens, names every name that the
     // source declares (but main, i and j, which are C's own) and both of
     // the program's messages.
@@ -879,253 +916,6 @@ try {
         check(new RegExp(`(^|[^\\w])${name.replace(/[.*]/g, '\\$&')}($|[^\\w])`).test(glossary),
             `the glossary in view does not name ${name}`);
     check(declared.length > 0, "the test finds no name that the source declares");
-    const czech = await newPage('Czech');
-    await czech.setViewport({ width: 1280, height: 900 });
-    for (const [refuse, at] of [[0, 0], [0, 12], [0, plain.length], [4, 9], [1, expected(1).length]]) {
-        await czech.goto(`${base}index.html?lang=cs&refuse=${refuse}&step=${at}`);
-        await ready(czech);
-        await inCzech(czech, `in Czech, refuse ${refuse}, step ${at}`);
-        if (refuse === 4) await axe(czech, 'in Czech, refuse 4, step 9');
-    }
-    // On the narrowest phone, the Czech words of the drawing fit.
-    await czech.setViewport({ width: 320, height: 568 });
-    await czech.goto(`${base}index.html?lang=cs&refuse=4&step=10`);
-    await ready(czech);
-    same(await clashes(czech), [], 'in Czech at 320 px, refuse 4, step 10: texts of the drawing that run into each other');
-    await czech.setViewport({ width: 1280, height: 900 });
-    // 1 blok, 2 bloky, 5 bloků: the caption at the steps that hold so many.
-    for (const [n, words] of [[1, '1 blok '], [2, '2 bloky '], [5, '5 bloků ']]) {
-        const at = expected(0).findIndex((s) => [...s.blocks.values()].filter((b) => !b.freed).length === n) + 1;
-        await czech.goto(`${base}index.html?lang=cs&step=${at}`);
-        await ready(czech);
-        const { caption } = await seen(czech);
-        check(caption.includes(`program má ${words.trim()} a`), `in Czech at step ${at}, ${n} held: "${caption}"`);
-    }
-    // The switch, both ways, keeps the run and the step, and the address keeps the language.
-    await czech.goto(`${base}index.html?refuse=4&step=9`);
-    await ready(czech);
-    await Promise.all([czech.waitForNavigation(), czech.click('#languages a[lang="cs"]')]);
-    await ready(czech);
-    await inCzech(czech, 'the switch to Czech');
-    await czech.keyboard.press('ArrowRight');
-    same([(await seen(czech)).search, (await seen(czech)).position], ['?lang=cs&refuse=4&step=10',
-        `krok 10 z\u00a0${expected(4).length}`], 'the switch to Czech, then a step');
-    await Promise.all([czech.waitForNavigation(), czech.click('#languages a[lang="en"]')]);
-    await ready(czech);
-    same([(await pageWords(czech)).lang, (await seen(czech)).search, (await seen(czech)).position],
-        ['en', '?lang=en&refuse=4&step=10', `step 10 of ${expected(4).length}`], 'the switch back to English');
-    // The language named in any case; the Czech page's quotation marks.
-    await czech.goto(`${base}index.html?lang=CS&refuse=-1&step=3`);
-    await ready(czech);
-    await inCzech(czech, '?lang=CS');
-    const quotedIn = await seen(czech);
-    same([quotedIn.search, quotedIn.notice.includes('refuse=\u201e-1\u201c')], ['?lang=cs&refuse=0&step=3', true],
-        `?lang=CS&refuse=-1: the address, and the notice "${quotedIn.notice}"`);
-    // A browser that prefers Czech gets the page in Czech, and an address without a language.
-    const preferring = await newPage('a browser preferring Czech');
-    await preferring.evaluateOnNewDocument(() =>
-        Object.defineProperty(navigator, 'languages', { get: () => ['cs-CZ', 'en'] }));
-    await preferring.goto(`${base}index.html?step=3`);
-    await ready(preferring);
-    await inCzech(preferring, 'a browser preferring Czech');
-    same((await seen(preferring)).search, '?refuse=0&step=3', 'a browser preferring Czech: the address');
-    await preferring.close();
-    await czech.close();
-
-    // Each mistake of tests/mistakes.txt, built into the page, in the run
-    // that its line names: the page still loads and steps, names the
-    // mistake at the step and line where it goes wrong (its first fault),
-    // with the lines of its cause and its block's history and the words of
-    // the table, keeps every step before it, and marks in the refusal menu
-    // each run that goes wrong. A run that goes right marks nothing, and
-    // where the table gives words, shows them at their line, in the frame
-    // of the function there. The <= hint stands only where the table has it.
-    const table = (await readFile(join(dirname(sourceFile), '..', 'tests', 'mistakes.txt'), 'utf8'))
-        .split('\n').filter((line) => /^[a-z]/.test(line)).map((line) => {
-            const [name, , refuse, wrong, , at, causes, ...words] = line.split('\t');
-            return { name, refuse: Number(refuse), wrong: wrong === '-' ? [] : wrong.split(' ').map(Number),
-                at: at === '-' ? null : at, causes: causes === '-' ? [] : causes.split(' && '),
-                words: words.filter((w) => w !== '-') };
-        });
-    check(table.length > 0 && table.every((row) => Number.isInteger(row.refuse) && row.wrong.every(Number.isInteger)),
-        `tests/mistakes.txt: a line without its columns: ${JSON.stringify(table)}`);
-    // The line of a copy that a column names: a regular expression, N: before it for its Nth match.
-    const lineIn = (copy, column) => {
-        const [, nth = '1', pattern] = /^(?:(\d+):)?(.*)$/.exec(column);
-        return copy.map((text, i) => (new RegExp(pattern).test(text) ? i + 1 : 0)).filter(Boolean)[Number(nth) - 1];
-    };
-    const mistaken = await newPage('a faulty page');
-    await mistaken.setViewport({ width: 1280, height: 900 });
-    const wrongWords = / goes wrong/;
-    for (const { name: mistake, refuse, wrong, at, causes, words } of table) {
-        const made = await readFile(join(faulty, mistake, 'made.txt'), 'utf8');
-        if (!check(made === 'built\n', `${mistake}: not built: ${made}`)) continue;
-        const copy = (await readFile(join(faulty, mistake, 'main.cpp'), 'utf8')).split('\n');
-        if (!check(copy.join('\n') !== source.join('\n'), `${mistake}: its edit changes nothing in ${sourceFile}`)) continue;
-        await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=999`);
-        await ready(mistaken);
-        await mistaken.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
-        const have = await seen(mistaken);
-        // The menu: each run that goes wrong marked, and no other.
-        const marked = have.options.flatMap((option, k) => (wrongWords.test(option) ? [k] : []));
-        const last = have.options.length - 1; // past the last request: none refused
-        same(marked, wrong.includes(0) ? [...wrong, last] : wrong, `${mistake}: the refusals marked in the menu as going wrong (${have.options.join(' | ')})`);
-        const fault = have.faults[0] ?? -1;
-        // Where a loop that never ends is stopped, any line of the loop.
-        const lines = at === null ? [] : at.split(' || ').map((column) => lineIn(copy, column));
-        check(lines.every((n) => n !== undefined), `${mistake}: no line of its copy matches ${at}`);
-        const stoppedAt = Number(/^line (\d+): /.exec(have.history[fault] ?? '')?.[1]);
-        const line = at === null ? null : lines.includes(stoppedAt) ? stoppedAt : lines[0];
-        if (wrong.length === 0 || !wrong.includes(refuse)) {
-            same(have.faults, [], `${mistake}: steps named as faults in a run that goes right`);
-            check(!wrongWords.test(have.notice), `${mistake}: the notice of a run that goes right "${have.notice}"`);
-        } else if (check(fault >= 0, `${mistake}: no step is named as a fault: ${JSON.stringify(have.history.slice(-3))}`)) {
-            const entry = have.history[fault];
-            check(entry.startsWith(`line ${line}: `), `${mistake}: named at "${entry}", not at line ${line}`);
-            for (const cause of causes) {
-                const named = lineIn(copy, cause);
-                check(new RegExp(`\\bline ${named}\\b`).test(entry.slice(`line ${line}: `.length)),
-                    `${mistake}: "${entry}" does not name line ${named} (${cause})`);
-            }
-            check(have.notice.includes(`goes wrong at step ${fault + 1}, line ${line}, in `) && have.notice.includes(
-                entry.slice(`line ${line}: `.length)), `${mistake}: the notice "${have.notice}"`);
-        }
-        const from = Math.max(0, fault);
-        const after = have.history.slice(from).join('\n');
-        for (const w of words) check(after.includes(w), `${mistake}: no history entry from step ${from + 1} says "${w}"`);
-        const hinted = have.history.some((entry) => !entry.startsWith("the page's runner") &&
-            entry.includes('(<= where < belongs)'));
-        same(hinted, words.includes('(<= where < belongs)'), `${mistake}: the history gives the <= hint`);
-        // What each printf put, as it put it, though the run never wrote it:
-        // lines of the listing (the last perhaps in part) or the message.
-        check(!have.history.some((entry) => entry.includes('printf put ""')),
-            `${mistake}: a print of nothing in ${JSON.stringify(have.history.filter((e) => e.includes('printf put')))}`);
-        const listed = listing.split('\n');
-        check(have.buffer.split('\n').every((part) => part === message || listed.some((row) => row.startsWith(part))),
-            `${mistake}: stdio's buffer at the end holds what printf did not put: ${JSON.stringify(have.buffer)}`);
-        // Output that a trap left in stdio's buffer, as many bytes as it says.
-        const waiting = /(\d+) bytes that printf put still wait/.exec(after)?.[1];
-        if (waiting) same(new TextEncoder().encode(have.buffer).length, Number(waiting), `${mistake}: the buffer at the end`);
-        if (line === null) continue;
-        const shown = fault >= 0 ? fault : have.history.findIndex((entry) => entry.includes(words[0]));
-        if (!check(shown >= 0, `${mistake}: no history entry says "${words[0]}"`)) continue;
-        check(have.history[shown].startsWith(`line ${line}: `), `${mistake}: "${have.history[shown]}", not at line ${line}`);
-        await mistaken.keyboard.press('Home');
-        same((await seen(mistaken)).position, `step 0 of ${have.history.length}`, `${mistake}: Home`);
-        await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=${shown + 1}`);
-        await ready(mistaken);
-        const there = await seen(mistaken);
-        same(there.marked, [line], `${mistake}: the source line marked at its step`);
-        check(there.entryInBox, `${mistake}: at its step, its history entry is scrolled out of its box`);
-        check(there.caption.includes(have.history[shown].slice(`line ${line}: `.length)),
-            `${mistake}: the caption at its step "${there.caption}"`);
-        // The frame shown is that of the function the line is in, at that line.
-        const within = copy.slice(0, line).findLastIndex((text) => /^(?:void|int)[\s*]+\w+\(/.test(text));
-        const owner = /^(?:void|int)[\s*]+(\w+)\(/.exec(copy[within])?.[1];
-        const main = owner === 'main' && /main returned/.test(have.history[shown]);
-        check(main || there.stack.at(-1)?.startsWith(`${owner}, line ${line}`),
-            `${mistake}: the stack at its step ${JSON.stringify(there.stack)}, not ${owner} at line ${line}`);
-        // A step past the end of a block of exact size draws the guard bytes
-        // after it, the one it reaches marked, and says so in the drawing's words.
-        const past = /(matice(?:\[\d+\])?)\[(\d+)\] is (?:read|written) past the end/.exec(have.history[shown]);
-        const guard = past && hinted ? past[1] : null;
-        const guards = there.blocks.flatMap((b) => (b.words.includes('fdfdfdfd') ? [[b.name, b.words.filter((w) => w === 'fdfdfdfd')]] : []));
-        if (guard) same(guards, [[guard, Array(4).fill('fdfdfdfd')]], `${mistake}: the guard bytes drawn at its step`);
-        const said = (await told(mistaken, '#drawing'))?.description ?? '';
-        check(!guard || said.includes(`16 guard bytes, each 0xfd, which this step reaches at [${past[2]}]`),
-            `${mistake}: the drawing's words at its step "${said}"`);
-    }
-    // A run chosen can be stopped before it ends (here one that the budget
-    // would stop, waiting in the worker behind those tried): the run shown
-    // stays, with its refusal in the menu, and the notice says so.
-    await mistaken.goto(`${base}faulty/loop-without-end/index.html?refuse=0&step=3`);
-    await ready(mistaken);
-    const before = await seen(mistaken);
-    const pressed = await mistaken.evaluate(() => {
-        const select = document.getElementById('refuse');
-        select.value = '5';
-        select.dispatchEvent(new Event('change'));
-        document.getElementById('stop').click();
-        return document.body.dataset.state;
-    });
-    await ready(mistaken);
-    const stoppedRun = await seen(mistaken);
-    same([pressed, stoppedRun.selected.startsWith('none'), stoppedRun.position, stoppedRun.search],
-        ['running', true, before.position, before.search], 'a run stopped: the run shown, then and after');
-    check(stoppedRun.notice.includes('was stopped before it ended'), `a run stopped: the notice "${stoppedRun.notice}"`);
-    await mistaken.close();
-
-    // A value that is one of the heap wrapper's fills says so beside it:
-    // each number that the program printed from the guard bytes, in both
-    // languages, and no other. On the narrowest phone, the step that writes
-    // past a row draws the row's guard cells, each labelled as its 4 bytes,
-    // at 12 px or more, in a box of its own that scrolls sideways.
-    const filling = await newPage('the fills');
-    await filling.setViewport({ width: 1280, height: 900 });
-    for (const [language, note] of [['en', ' (-33686019 is 0xfdfdfdfd: the heap wrapper\'s guard bytes)'],
-        ['cs', ' (-33686019 je 0xfdfdfdfd: ochranné bajty kontrolní vrstvy haldy)']]) {
-        await filling.goto(`${base}faulty/read-past-row/index.html?lang=${language}&step=999`);
-        await ready(filling);
-        const prints = (await seen(filling)).history.filter((entry) => /printf /.test(entry));
-        same(prints.filter((entry) => entry.includes('"-33686019 "')).length, R, `${language}: the guard bytes printed`);
-        same(prints.filter((entry) => entry.includes(note)), prints.filter((entry) => entry.includes('"-33686019 "')),
-            `${language}: the prints that say that -33686019 is the guard bytes`);
-    }
-    // And so each fill, as a number and as an address, where the page
-    // shows a variable's value or a value stored.
-    same(await filling.evaluate(async () => {
-        const { noted } = await import('./draw.js');
-        return [[0xfdfdfdfd, false], [0xdddddddd, true], [0xa5a5a5a5, false], [0xfdfdfdfc, false], [0xdddddddd, false]]
-            .map(([word, isArray]) => noted(word | 0, isArray));
-    }), ['-33686019 (0xfdfdfdfd: ochranné bajty kontrolní vrstvy haldy)', '0xdddddddd (výplň uvolněného bloku od kontrolní vrstvy haldy)',
-        '-1515870811 (0xa5a5a5a5: výplň nového bloku od kontrolní vrstvy haldy, nic do něj nebylo uloženo)', '-33686020',
-        '-572662307 (0xdddddddd: výplň uvolněného bloku od kontrolní vrstvy haldy)'], 'in Czech, each fill said beside it');
-    await filling.setViewport({ width: 320, height: 568 });
-    await filling.goto(`${base}faulty/write-past-row/index.html?step=999`);
-    await ready(filling);
-    const past = (await seen(filling)).history.findIndex((entry) => entry.includes('is written past the end of')) + 1;
-    await filling.goto(`${base}faulty/write-past-row/index.html?step=${past - 1}`);
-    await ready(filling);
-    await filling.focus('#forward');
-    await filling.keyboard.press('ArrowRight');
-    const narrow = await filling.evaluate(() => {
-        const svg = document.getElementById('drawing');
-        const box = document.getElementById('drawing-box');
-        return { guards: [...svg.querySelectorAll('text')].filter((text) => text.textContent === 'fdfdfdfd').length,
-            smallest: Math.min(...[...svg.querySelectorAll('text')].map((text) =>
-                parseFloat(getComputedStyle(text).fontSize) * Math.hypot(text.getScreenCTM().a, text.getScreenCTM().b))),
-            scrolls: box.scrollWidth > box.clientWidth && box.scrollWidth >= svg.getBoundingClientRect().width,
-            sideways: document.documentElement.scrollWidth > window.innerWidth, stop: box.tabIndex === 0 };
-    });
-    same(narrow, { guards: 4, smallest: 12, scrolls: true, sideways: false, stop: true },
-        `write-past-row at 320 px, step ${past}: the guard cells, the smallest text, the drawing's box`);
-    await axe(filling, `write-past-row at 320 px, step ${past}`);
-    await filling.keyboard.press('ArrowRight');
-    same(await filling.$eval('#drawing-box', (box) => [box.scrollWidth > box.clientWidth, box.tabIndex === 0]), [false, false],
-        `write-past-row at 320 px, step ${past + 1}: the drawing's box scrolls, and is a tab stop`);
-    await filling.close();
-
-    // While the module loads the page says so and its controls wait; keys
-    // pressed then do nothing; a module that cannot load is said.
-    serve = 'slow';
-    await page.goto(`${base}index.html`, { waitUntil: 'domcontentloaded' });
-    await page.keyboard.press('ArrowRight');
-    let have = await seen(page);
-    check(have.status.startsWith('Loading'), `while loading, the status says "${have.status}"`);
-    same(have.buttons.map((b) => b.disabled), [true, true, true, true], 'while loading, buttons disabled');
-    await unfinished(page, 'while loading');
-    serve = 'plain';
-    release();
-    await ready(page);
-    same((await seen(page)).position, `step 0 of ${plain.length}`, 'after loading, the position');
-    serve = 'broken';
-    await page.goto(`${base}index.html`);
-    await ready(page);
-    have = await seen(page);
-    check(have.status.includes('could not run the program') && have.status.includes('matice.wasm.gz'),
-        `a module that cannot load: the status says "${have.status}"`);
-    await unfinished(page, 'a module that cannot load');
-    serve = 'plain';
 
     // On a phone, whatever takes the focus stays clear of the sticky
     // controls, and Tab goes down the screen.
@@ -1283,6 +1073,275 @@ try {
         }
     }
     await screens.close();
+    await page.close();
+}
+
+async function checkFaults() {
+    // Each mistake of tests/mistakes.txt, built into the page, in the run
+    // that its line names: the page still loads and steps, names the
+    // mistake at the step and line where it goes wrong (its first fault),
+    // with the lines of its cause and its block's history and the words of
+    // the table, keeps every step before it, and marks in the refusal menu
+    // each run that goes wrong. A run that goes right marks nothing, and
+    // where the table gives words, shows them at their line, in the frame
+    // of the function there. The <= hint stands only where the table has it.
+    // The line of a copy that a column names: a regular expression, N: before it for its Nth match.
+    const lineIn = (copy, column) => {
+        const [, nth = '1', pattern] = /^(?:(\d+):)?(.*)$/.exec(column);
+        return copy.map((text, i) => (new RegExp(pattern).test(text) ? i + 1 : 0)).filter(Boolean)[Number(nth) - 1];
+    };
+    const mistaken = await newPage('a faulty page');
+    await mistaken.setViewport({ width: 1280, height: 900 });
+    const wrongWords = / goes wrong/;
+    for (const { name: mistake, refuse, wrong, at, causes, words } of table) {
+        const made = await readFile(join(faulty, mistake, 'made.txt'), 'utf8');
+        if (!check(made === 'built\n', `${mistake}: not built: ${made}`)) continue;
+        const copy = (await readFile(join(faulty, mistake, 'main.cpp'), 'utf8')).split('\n');
+        if (!check(copy.join('\n') !== source.join('\n'), `${mistake}: its edit changes nothing in ${sourceFile}`)) continue;
+        await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=999`);
+        await ready(mistaken);
+        await mistaken.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
+        const have = await seen(mistaken);
+        // The menu: each run that goes wrong marked, and no other.
+        const marked = have.options.flatMap((option, k) => (wrongWords.test(option) ? [k] : []));
+        const last = have.options.length - 1; // past the last request: none refused
+        same(marked, wrong.includes(0) ? [...wrong, last] : wrong, `${mistake}: the refusals marked in the menu as going wrong (${have.options.join(' | ')})`);
+        const fault = have.faults[0] ?? -1;
+        // Where a loop that never ends is stopped, any line of the loop.
+        const lines = at === null ? [] : at.split(' || ').map((column) => lineIn(copy, column));
+        check(lines.every((n) => n !== undefined), `${mistake}: no line of its copy matches ${at}`);
+        const stoppedAt = Number(/^line (\d+): /.exec(have.history[fault] ?? '')?.[1]);
+        const line = at === null ? null : lines.includes(stoppedAt) ? stoppedAt : lines[0];
+        if (wrong.length === 0 || !wrong.includes(refuse)) {
+            same(have.faults, [], `${mistake}: steps named as faults in a run that goes right`);
+            check(!wrongWords.test(have.notice), `${mistake}: the notice of a run that goes right "${have.notice}"`);
+        } else if (check(fault >= 0, `${mistake}: no step is named as a fault: ${JSON.stringify(have.history.slice(-3))}`)) {
+            const entry = have.history[fault];
+            check(entry.startsWith(`line ${line}: `), `${mistake}: named at "${entry}", not at line ${line}`);
+            for (const cause of causes) {
+                const named = lineIn(copy, cause);
+                check(new RegExp(`\\bline ${named}\\b`).test(entry.slice(`line ${line}: `.length)),
+                    `${mistake}: "${entry}" does not name line ${named} (${cause})`);
+            }
+            check(have.notice.includes(`goes wrong at step ${fault + 1}, line ${line}, in `) && have.notice.includes(
+                entry.slice(`line ${line}: `.length)), `${mistake}: the notice "${have.notice}"`);
+        }
+        const from = Math.max(0, fault);
+        const after = have.history.slice(from).join('\n');
+        for (const w of words) check(after.includes(w), `${mistake}: no history entry from step ${from + 1} says "${w}"`);
+        const hinted = have.history.some((entry) => !entry.startsWith("the page's runner") &&
+            entry.includes('(<= where < belongs)'));
+        same(hinted, words.includes('(<= where < belongs)'), `${mistake}: the history gives the <= hint`);
+        // What each printf put, as it put it, though the run never wrote it:
+        // lines of the listing (the last perhaps in part) or the message.
+        check(!have.history.some((entry) => entry.includes('printf put ""')),
+            `${mistake}: a print of nothing in ${JSON.stringify(have.history.filter((e) => e.includes('printf put')))}`);
+        const listed = listing.split('\n');
+        check(have.buffer.split('\n').every((part) => part === message || listed.some((row) => row.startsWith(part))),
+            `${mistake}: stdio's buffer at the end holds what printf did not put: ${JSON.stringify(have.buffer)}`);
+        // Output that a trap left in stdio's buffer, as many bytes as it says.
+        const waiting = /(\d+) bytes that printf put still wait/.exec(after)?.[1];
+        if (waiting) same(new TextEncoder().encode(have.buffer).length, Number(waiting), `${mistake}: the buffer at the end`);
+        if (line === null) continue;
+        const shown = fault >= 0 ? fault : have.history.findIndex((entry) => entry.includes(words[0]));
+        if (!check(shown >= 0, `${mistake}: no history entry says "${words[0]}"`)) continue;
+        check(have.history[shown].startsWith(`line ${line}: `), `${mistake}: "${have.history[shown]}", not at line ${line}`);
+        await mistaken.keyboard.press('Home');
+        same((await seen(mistaken)).position, `step 0 of ${have.history.length}`, `${mistake}: Home`);
+        await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=${shown + 1}`);
+        await ready(mistaken);
+        const there = await seen(mistaken);
+        same(there.marked, [line], `${mistake}: the source line marked at its step`);
+        check(there.entryInBox, `${mistake}: at its step, its history entry is scrolled out of its box`);
+        check(there.caption.includes(have.history[shown].slice(`line ${line}: `.length)),
+            `${mistake}: the caption at its step "${there.caption}"`);
+        // The frame shown is that of the function the line is in, at that line.
+        const within = copy.slice(0, line).findLastIndex((text) => /^(?:void|int)[\s*]+\w+\(/.test(text));
+        const owner = /^(?:void|int)[\s*]+(\w+)\(/.exec(copy[within])?.[1];
+        const main = owner === 'main' && /main returned/.test(have.history[shown]);
+        check(main || there.stack.at(-1)?.startsWith(`${owner}, line ${line}`),
+            `${mistake}: the stack at its step ${JSON.stringify(there.stack)}, not ${owner} at line ${line}`);
+        // A step past the end of a block of exact size draws the guard bytes
+        // after it, the one it reaches marked, and says so in the drawing's words.
+        const past = /(matice(?:\[\d+\])?)\[(\d+)\] is (?:read|written) past the end/.exec(have.history[shown]);
+        const guard = past && hinted ? past[1] : null;
+        const guards = there.blocks.flatMap((b) => (b.words.includes('fdfdfdfd') ? [[b.name, b.words.filter((w) => w === 'fdfdfdfd')]] : []));
+        if (guard) same(guards, [[guard, Array(4).fill('fdfdfdfd')]], `${mistake}: the guard bytes drawn at its step`);
+        const said = (await told(mistaken, '#drawing'))?.description ?? '';
+        check(!guard || said.includes(`16 guard bytes, each 0xfd, which this step reaches at [${past[2]}]`),
+            `${mistake}: the drawing's words at its step "${said}"`);
+    }
+    // A run chosen can be stopped before it ends (here one that the budget
+    // would stop, waiting in the worker behind those tried): the run shown
+    // stays, with its refusal in the menu, and the notice says so.
+    await mistaken.goto(`${base}faulty/loop-without-end/index.html?refuse=0&step=3`);
+    await ready(mistaken);
+    const before = await seen(mistaken);
+    const pressed = await mistaken.evaluate(() => {
+        const select = document.getElementById('refuse');
+        select.value = '5';
+        select.dispatchEvent(new Event('change'));
+        document.getElementById('stop').click();
+        return document.body.dataset.state;
+    });
+    await ready(mistaken);
+    const stoppedRun = await seen(mistaken);
+    same([pressed, stoppedRun.selected.startsWith('none'), stoppedRun.position, stoppedRun.search],
+        ['running', true, before.position, before.search], 'a run stopped: the run shown, then and after');
+    check(stoppedRun.notice.includes('was stopped before it ended'), `a run stopped: the notice "${stoppedRun.notice}"`);
+    await mistaken.close();
+
+    // A value that is one of the heap wrapper's fills says so beside it:
+    // each number that the program printed from the guard bytes, in both
+    // languages, and no other. On the narrowest phone, the step that writes
+    // past a row draws the row's guard cells, each labelled as its 4 bytes,
+    // at 12 px or more, in a box of its own that scrolls sideways.
+    const filling = await newPage('the fills');
+    await filling.setViewport({ width: 1280, height: 900 });
+    for (const [language, note] of [['en', ' (-33686019 is 0xfdfdfdfd: the heap wrapper\'s guard bytes)'],
+        ['cs', ' (-33686019 je 0xfdfdfdfd: ochranné bajty kontrolní vrstvy haldy)']]) {
+        await filling.goto(`${base}faulty/read-past-row/index.html?lang=${language}&step=999`);
+        await ready(filling);
+        const prints = (await seen(filling)).history.filter((entry) => /printf /.test(entry));
+        same(prints.filter((entry) => entry.includes('"-33686019 "')).length, R, `${language}: the guard bytes printed`);
+        same(prints.filter((entry) => entry.includes(note)), prints.filter((entry) => entry.includes('"-33686019 "')),
+            `${language}: the prints that say that -33686019 is the guard bytes`);
+    }
+    // And so each fill, as a number and as an address, where the page
+    // shows a variable's value or a value stored.
+    same(await filling.evaluate(async () => {
+        const { noted } = await import('./draw.js');
+        return [[0xfdfdfdfd, false], [0xdddddddd, true], [0xa5a5a5a5, false], [0xfdfdfdfc, false], [0xdddddddd, false]]
+            .map(([word, isArray]) => noted(word | 0, isArray));
+    }), ['-33686019 (0xfdfdfdfd: ochranné bajty kontrolní vrstvy haldy)', '0xdddddddd (výplň uvolněného bloku od kontrolní vrstvy haldy)',
+        '-1515870811 (0xa5a5a5a5: výplň nového bloku od kontrolní vrstvy haldy, nic do něj nebylo uloženo)', '-33686020',
+        '-572662307 (0xdddddddd: výplň uvolněného bloku od kontrolní vrstvy haldy)'], 'in Czech, each fill said beside it');
+    await filling.setViewport({ width: 320, height: 568 });
+    await filling.goto(`${base}faulty/write-past-row/index.html?step=999`);
+    await ready(filling);
+    const past = (await seen(filling)).history.findIndex((entry) => entry.includes('is written past the end of')) + 1;
+    await filling.goto(`${base}faulty/write-past-row/index.html?step=${past - 1}`);
+    await ready(filling);
+    await filling.focus('#forward');
+    await filling.keyboard.press('ArrowRight');
+    const narrow = await filling.evaluate(() => {
+        const svg = document.getElementById('drawing');
+        const box = document.getElementById('drawing-box');
+        return { guards: [...svg.querySelectorAll('text')].filter((text) => text.textContent === 'fdfdfdfd').length,
+            smallest: Math.min(...[...svg.querySelectorAll('text')].map((text) =>
+                parseFloat(getComputedStyle(text).fontSize) * Math.hypot(text.getScreenCTM().a, text.getScreenCTM().b))),
+            scrolls: box.scrollWidth > box.clientWidth && box.scrollWidth >= svg.getBoundingClientRect().width,
+            sideways: document.documentElement.scrollWidth > window.innerWidth, stop: box.tabIndex === 0 };
+    });
+    same(narrow, { guards: 4, smallest: 12, scrolls: true, sideways: false, stop: true },
+        `write-past-row at 320 px, step ${past}: the guard cells, the smallest text, the drawing's box`);
+    await axe(filling, `write-past-row at 320 px, step ${past}`);
+    await filling.keyboard.press('ArrowRight');
+    same(await filling.$eval('#drawing-box', (box) => [box.scrollWidth > box.clientWidth, box.tabIndex === 0]), [false, false],
+        `write-past-row at 320 px, step ${past + 1}: the drawing's box scrolls, and is a tab stop`);
+    await filling.close();
+}
+
+async function checkLanguages() {
+    const page = await newPage('languages');
+    await page.setViewport({ width: 1280, height: 900 });
+    // The largest request that the page takes, as Czech writes a number.
+    await page.goto(`${base}index.html?refuse=9999999999999999999999&lang=cs`);
+    await ready(page);
+    const large = (await seen(page)).notice;
+    check(large.includes('to je víc než 999\u00a0999'), `?refuse=9999999999999999999999&lang=cs: the notice "${large}"`);
+
+    // In Czech: chosen by the address, by the switch or by the browser's
+    // language; every word that the page shows or names an element by is
+    // one of the Czech catalog's, counts take the Czech plural forms, and
+    // the address keeps the choice.
+    // The program's own names, which the page's text may give as they are.
+    const names = new Set([...source.join('\n').matchAll(/\b(?:int|void|char)\b[\s*]+(\w+)\s*[(=,);]/g)]
+        .map((m) => m[1].toLowerCase()));
+    const czechWords = new Set(Object.values(JSON.parse(gunzipSync(await readFile(join(site, 'cs.json.gz'))).toString('utf8')))
+        .flatMap((entry) => (typeof entry === 'string' ? [entry] : Object.values(entry)))
+        .flatMap((text) => text.toLowerCase().match(/\p{L}+/gu) ?? []));
+    // The words of the page's own text: not the program's source, output,
+    // names (code) and quoted messages, nor the switch's other language.
+    const pageWords = (page) => page.evaluate(() => {
+        for (const details of document.querySelectorAll('details')) details.open = true;
+        const skipped = '#source, #stdout, #buffer, #stderr, code, noscript, script, #languages';
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        const texts = [document.title];
+        for (let node = walker.nextNode(); node; node = walker.nextNode())
+            if (!node.parentElement.closest(skipped) && node.parentElement.checkVisibility()) texts.push(node.textContent);
+        for (const element of document.querySelectorAll('[aria-label]')) texts.push(element.getAttribute('aria-label'));
+        for (const element of document.querySelectorAll('[aria-describedby]'))
+            texts.push(document.getElementById(element.getAttribute('aria-describedby')).textContent);
+        return { lang: document.documentElement.lang,
+            words: texts.join(' ').replace(/"[^"]*"|0x[0-9a-f]+/g, ' ').toLowerCase().match(/\p{L}+/gu) ?? [] };
+    });
+    const inCzech = async (page, what) => {
+        const { lang, words } = await pageWords(page);
+        same(lang, 'cs', `${what}: the page's language`);
+        const foreign = [...new Set(words.filter((word) => !czechWords.has(word) && !names.has(word)))];
+        same(foreign, [], `${what}: words that the Czech catalog lacks`);
+    };
+
+    const czech = await newPage('Czech');
+    await czech.setViewport({ width: 1280, height: 900 });
+    for (const [refuse, at] of [[0, 0], [0, 12], [0, plain.length], [4, 9], [1, expected(1).length]]) {
+        await czech.goto(`${base}index.html?lang=cs&refuse=${refuse}&step=${at}`);
+        await ready(czech);
+        await inCzech(czech, `in Czech, refuse ${refuse}, step ${at}`);
+        if (refuse === 4) await axe(czech, 'in Czech, refuse 4, step 9');
+    }
+    // On the narrowest phone, the Czech words of the drawing fit.
+    await czech.setViewport({ width: 320, height: 568 });
+    await czech.goto(`${base}index.html?lang=cs&refuse=4&step=10`);
+    await ready(czech);
+    same(await clashes(czech), [], 'in Czech at 320 px, refuse 4, step 10: texts of the drawing that run into each other');
+    await czech.setViewport({ width: 1280, height: 900 });
+    // 1 blok, 2 bloky, 5 bloků: the caption at the steps that hold so many.
+    for (const [n, words] of [[1, '1 blok '], [2, '2 bloky '], [5, '5 bloků ']]) {
+        const at = expected(0).findIndex((s) => [...s.blocks.values()].filter((b) => !b.freed).length === n) + 1;
+        await czech.goto(`${base}index.html?lang=cs&step=${at}`);
+        await ready(czech);
+        const { caption } = await seen(czech);
+        check(caption.includes(`program má ${words.trim()} a`), `in Czech at step ${at}, ${n} held: "${caption}"`);
+    }
+    // The switch, both ways, keeps the run and the step, and the address keeps the language.
+    await czech.goto(`${base}index.html?refuse=4&step=9`);
+    await ready(czech);
+    await Promise.all([czech.waitForNavigation(), czech.click('#languages a[lang="cs"]')]);
+    await ready(czech);
+    await inCzech(czech, 'the switch to Czech');
+    await czech.keyboard.press('ArrowRight');
+    same([(await seen(czech)).search, (await seen(czech)).position], ['?lang=cs&refuse=4&step=10',
+        `krok 10 z\u00a0${expected(4).length}`], 'the switch to Czech, then a step');
+    await Promise.all([czech.waitForNavigation(), czech.click('#languages a[lang="en"]')]);
+    await ready(czech);
+    same([(await pageWords(czech)).lang, (await seen(czech)).search, (await seen(czech)).position],
+        ['en', '?lang=en&refuse=4&step=10', `step 10 of ${expected(4).length}`], 'the switch back to English');
+    // The language named in any case; the Czech page's quotation marks.
+    await czech.goto(`${base}index.html?lang=CS&refuse=-1&step=3`);
+    await ready(czech);
+    await inCzech(czech, '?lang=CS');
+    const quotedIn = await seen(czech);
+    same([quotedIn.search, quotedIn.notice.includes('refuse=\u201e-1\u201c')], ['?lang=cs&refuse=0&step=3', true],
+        `?lang=CS&refuse=-1: the address, and the notice "${quotedIn.notice}"`);
+    // A browser that prefers Czech gets the page in Czech, and an address without a language.
+    const preferring = await newPage('a browser preferring Czech');
+    await preferring.evaluateOnNewDocument(() =>
+        Object.defineProperty(navigator, 'languages', { get: () => ['cs-CZ', 'en'] }));
+    await preferring.goto(`${base}index.html?step=3`);
+    await ready(preferring);
+    await inCzech(preferring, 'a browser preferring Czech');
+    same((await seen(preferring)).search, '?refuse=0&step=3', 'a browser preferring Czech: the address');
+    await preferring.close();
+    await czech.close();
+
+    // The page in one file, in Czech.
+    const file = await newPage('file');
+    await file.goto(pathToFileURL(join(webDir, 'matice-page.html')).href + '?lang=cs&refuse=4&step=9');
+    await ready(file);
+    await inCzech(file, 'the file page in Czech');
+    await file.close();
 
     // Before its script runs (here: never), the page reads as a page, in
     // English, and says what it needs.
@@ -1294,7 +1353,10 @@ try {
         document.getElementById('status').textContent, document.querySelector('noscript p').checkVisibility()]),
     [english.title, english.heading, english.loading, true], 'the page with no script: its title, heading, status and notice');
     await bare.close();
+    await page.close();
+}
 
+async function checkEditor() {
     // An edit typed into the page and run: compiled in the page by the
     // compiler that it fetches at the first Run (its size said first), the
     // run stepped; the compiler's errors and the sizeof named at their lines;
@@ -1357,7 +1419,7 @@ try {
     await editor.select('#refuse', '1');
     await editor.waitForFunction(() => document.getElementById('position').textContent.startsWith('step 0 of'));
     await editor.click('#last');
-    have = await seen(editor);
+    const have = await seen(editor);
     same(have.stdout, 'Pamet dosla.', 'the reworded edit, the array refused: standard output at the end');
     check(have.history.some((entry) => entry.startsWith(`line ${lines.refusedFirst}: `) && entry.includes('"Pamet dosla."')),
         `the reworded edit: its print at line ${lines.refusedFirst}: ${JSON.stringify(have.history)}`);
@@ -1416,36 +1478,12 @@ try {
     check(lab.status.startsWith('Your edit compiled'), `offline, an edit: "${lab.status}"`);
     await editor.setOfflineMode(false);
     await editor.close();
+}
 
-    // The page in one file, opened from file://, fetches nothing.
-    const file = await newPage('file');
-    file.on('request', (request) => {
-        if (!/^(file|data):/.test(request.url())) failures.push(`the file page asked for ${request.url()}`);
-    });
-    await file.goto(pathToFileURL(join(webDir, 'matice-page.html')).href + '?refuse=0');
-    await ready(file);
-    await file.click('#last');
-    have = await seen(file);
-    same(have.history.length, plain.length, 'the file page: steps in the history');
-    same(have.stdout, listing, 'the file page: standard output at the end');
-    same(have.status, 'main returned 0; a POSIX shell shows 0', 'the file page: the status at the end');
-    same(have.marked, [plain.at(-1).line], 'the file page: the source line marked at the end');
-    await axe(file, 'the file page');
-    await file.click('#edit');
-    check((await file.evaluate(() => document.getElementById('lab-note').textContent)).startsWith('This page in one file only shows'),
-        'the file page does not say that it cannot run an edit');
-    await file.goto(pathToFileURL(join(webDir, 'matice-page.html')).href + '?lang=cs&refuse=4&step=9');
-    await ready(file);
-    await inCzech(file, 'the file page in Czech');
-    await file.close();
-
-    // The served page opened from a file says why it shows nothing.
-    const wrong = await newPage('served page from a file', /CORS|ERR_FAILED|404/);
-    await wrong.goto(pathToFileURL(join(site, 'index.html')).href);
-    await ready(wrong);
-    check((await seen(wrong)).status.includes('matice-page.html'),
-        'the served page opened from a file does not say where the one-file page is');
-    await wrong.close();
+const parts = { truth: checkTruth, readers: checkReaders, faults: checkFaults, languages: checkLanguages, editor: checkEditor };
+try {
+    if (part !== 'all' && !parts[part]) throw new Error(`no part "${part}" of the test: ${Object.keys(parts).join(', ')}, all`);
+    for (const [name, run] of Object.entries(parts)) if (part === 'all' || part === name) await run();
 } catch (error) {
     failures.push(`the test stopped: ${error.stack}`);
 } finally {
@@ -1454,5 +1492,5 @@ try {
 }
 
 for (const failure of failures) console.error(failure);
-console.log(failures.length ? `${failures.length} failures` : 'the page shows what the program did, at every step');
+console.log(failures.length ? `${failures.length} failures` : `${part}: the page shows what the program did, at every step`);
 exit(failures.length ? 1 : 0);
