@@ -31,6 +31,7 @@ import { argv, exit } from 'node:process';
 import { pathToFileURL } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 
+import { budget, codeStart, run } from '../web/site/run.js';
 import { languages } from '../web/site/words.js';
 import { startChromium } from '../web/tools/chromium.mjs';
 import { serve as serveFiles } from '../web/tools/serve.mjs';
@@ -416,6 +417,277 @@ function compare(have, want, step, total, addresses, what) {
     same(have.stackAims, pointers, `${what}: the stack's pointers drawn`);
 }
 
+// The run's own record: the page's runner (web/site/run.js) run here, under
+// node, on the module that the page in `dir` shows (site/, or faulty/NAME/),
+// with request `refuse` refused. What the page says of a step is read
+// against it: its kind, line, block, request and size, and the bytes printed
+// and written by then.
+const records = new Map();
+const recordOf = (dir, refuse) => {
+    const key = `${dir} ${refuse}`;
+    if (!records.has(key)) records.set(key, (async () => {
+        const bytes = gunzipSync(await readFile(join(dir, 'matice.wasm.gz')));
+        const table = JSON.parse(gunzipSync(await readFile(join(dir, 'lines.json.gz'))).toString('utf8'));
+        const ran = await run(await WebAssembly.compile(bytes), refuse,
+            { rows: table.rows, functions: table.functions, codeStart: codeStart(bytes) });
+        const byEvent = ran.events ?? ran.steps;
+        if (!Array.isArray(byEvent) || !Array.isArray(ran.lines)) throw new Error('run.js: a run without its steps');
+        return { ...ran, refuse, byEvent, byLine: ran.lines };
+    })());
+    return records.get(key);
+};
+const hexOf = (address) => `0x${(address >>> 0).toString(16)}`;
+const nameOf = (request) => (request === 1 ? 'matice' : `matice[${request - 2}]`);
+const roleOf = (request) => (request === 1 ? 'matice, the array of row pointers' : `matice[${request - 2}], row ${request - 2}`);
+const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+const countOf = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;
+const utf8 = new TextDecoder();
+const bytesIn = (text) => new TextEncoder().encode(text).length;
+// A C string literal's text.
+const unquoted = (literal) => literal.replace(/\\(.)/g, (_, c) => (c === 'n' ? '\n' : c));
+
+// What the record holds after step k of `shown`: each block obtained, by
+// address, with its request and size, and whether given back.
+function blocksOf(shown, k) {
+    const blocks = new Map();
+    for (const s of shown.slice(0, k)) {
+        if (s.kind === 'request') blocks.set(s.block, { block: s.block, size: s.size, request: s.request, freed: false });
+        if (s.kind === 'release' && blocks.has(s.block)) blocks.get(s.block).freed = true;
+    }
+    return [...blocks.values()].sort((a, b) => a.block - b.block);
+}
+// The steps that go wrong: any kind but those of a run that goes right, a
+// release of no block obtained, and main's return with a block still held.
+const ordinary = ['request', 'refused', 'store', 'print', 'release', 'write', 'call', 'leave', 'return', 'line'];
+const wrongAt = (shown) => shown.findIndex((s, k) => !ordinary.includes(s.kind) ||
+    (s.kind === 'release' && !shown.slice(0, k).some((r) => r.kind === 'request' && r.block === s.block)) ||
+    (s.kind === 'return' && blocksOf(shown, k).some((b) => !b.freed)));
+// The step that made request r.
+const madeBy = (shown, r) => shown.findIndex((s) => (s.kind === 'request' || s.kind === 'refused') && s.request === r);
+
+// Each number that the page's words give, by the words around it, and what
+// the record says it must be: `said(match, k, shown, record)` gives what is
+// wrong, or nothing, of step k (from 0) of `shown`, the steps numbered as
+// the page shows them.
+const sayings = [
+    [/^malloc\((\d+)\) returned (0x[0-9a-f]+), for (.+?): request (\d+), nothing stored/, ([, size, address, role, r], s) =>
+        s.kind === 'request' && s.size === +size && hexOf(s.block) === address && s.request === +r && roleOf(+r) === role],
+    [/^malloc\((\d+)\) refused: request (\d+), for (.+?), returned NULL/, ([, size, r, role], s) =>
+        s.kind === 'refused' && s.size === +size && s.request === +r && roleOf(+r) === role],
+    // A release's request: that of the block at its address.
+    [/^free\((0x[0-9a-f]+)\) gave back (.+?) \(request (\d+)\)$/, ([, address, role, r], s, k, shown) => {
+        const made = shown.slice(0, k).findLast((m) => m.kind === 'request' && hexOf(m.block) === address);
+        return s.kind === 'release' && made?.request === +r && roleOf(+r) === role;
+    }],
+    // A print's bytes: its text's, and what the record's printed grew by.
+    [/^printf put "((?:[^"\\]|\\.)*)".* in stdio's buffer \((\d+) bytes?\), not yet written$/, ([, text, n], s, k, shown, record) => {
+        const from = shown[k - 1]?.printed ?? 0;
+        return s.kind === 'print' && bytesIn(unquoted(text)) === +n && s.printed - from === +n &&
+            utf8.decode(record.printed.slice(from, s.printed)) === unquoted(text);
+    }],
+    // A write's bytes, and of those, what waited in stdio's buffer before it.
+    [/the system's write sent (\d+) bytes? to standard (output|error)'s file: "((?:[^"\\]|\\.)*)"(?:, the (\d+) bytes? that waited in stdio's buffer and then the (\d+) bytes? that this printf put, which never waited)?$/,
+        ([, n, file, text, waited, put], s, k, shown) => {
+            const before = shown[k - 1] ?? { out: 0, err: 0, printed: 0 };
+            const grew = file === 'output' ? s.out - before.out : s.err - before.err;
+            return s.kind === 'write' && grew === +n && bytesIn(unquoted(text)) === +n &&
+                (waited === undefined || (+waited === before.printed - before.out && +waited + +put === +n && +put > 0));
+        }],
+    [/^main returned (-?\d+); a POSIX shell shows (\d+)/, ([, status, shown], s, k, steps, record) =>
+        s.kind === 'return' && record.status === +status && (record.status & 255) === +shown],
+    [/^(\w+) returns to (\w+), line (\d+)$/, ([, , caller, line], s) =>
+        s.kind === 'leave' && s.stack.at(-1)?.name === caller && s.stack.at(-1)?.line === +line],
+    // Where a block came from, and where one was given back.
+    [/(?:malloc|calloc)\((\d+)\) at step (\d+), line (\d+) \(request (\d+)\)/g, ([, size, at, line, r], s, k, shown) => {
+        const made = shown[at - 1];
+        return madeBy(shown, +r) === at - 1 && made.size === +size && made.line === +line;
+    }],
+    [/(\w+), for (\d+) bytes?, at step (\d+), line (\d+) \(request (\d+)\)/g, ([, , size, at, line, r], s, k, shown) => {
+        const made = shown[at - 1];
+        return madeBy(shown, +r) === at - 1 && made.size === +size && made.line === +line;
+    }],
+    [/given back at step (\d+), line (\d+)/g, ([, at, line], s, k, shown) =>
+        shown[at - 1]?.kind === 'release' && shown[at - 1].line === +line && shown[at - 1].block === s.block && at - 1 < k],
+    [/(\w+) returned at step (\d+)/g, ([, name, at], s, k, shown) => +at <= k + 1 &&
+        (name === 'main' || (shown[at - 1]?.kind === 'leave' && shown[at - 1].name === name))],
+    // What a block past whose end a step reaches is room for.
+    [/its (\d+) bytes?, asked for by \w+\((\d+)\)[^;]*?\(request (\d+)\), are room for (\d+) (?:ints?|pointers?)(?: and (\d+) bytes? more)?/,
+        ([, n, size, r, whole, rest], s, k, shown) => {
+            const made = shown[madeBy(shown, +r)];
+            return made?.size === +n && +size === +n && +whole === Math.floor(+n / 4) && (rest === undefined ? +n % 4 === 0 : +rest === +n % 4);
+        }],
+    [/; (\d+) bytes? that printf put still wait in stdio's buffer/, ([, n], s) => s.kind === 'trap' && s.printed - s.out === +n],
+    [/its code had called the page back (\d+) times/, ([, n], s) => s.kind === 'stopped' && +n === budget.calls],
+    [/more calls than the (\d+) that the page follows/, ([, n], s) => s.kind === 'stopped' && +n === budget.depth],
+];
+// What is wrong with the numbers of `text`, which speaks of step k of `shown`.
+function misread(text, k, shown, record) {
+    const s = shown[k];
+    const said = s.line ? text.slice(`line ${s.line}: `.length) : text.replace(/^the page's runner: /, '');
+    const wrong = [];
+    if (s.line ? !text.startsWith(`line ${s.line}: `) : !text.startsWith('the page\'s runner: ')) wrong.push(`not at line ${s.line}`);
+    for (const [pattern, right] of sayings)
+        for (const match of pattern.global ? said.matchAll(pattern) : [pattern.exec(said)].filter(Boolean))
+            if (!right(match, s, k, shown, record)) wrong.push(`"${match[0]}"`);
+    return wrong;
+}
+
+// Every step of the run shown, read in the page: what each pane, the
+// caption, the notice and the drawing's labels and words say at it.
+const walk = (page) => page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    const total = Number(/(\d+)\D*$/.exec($('position').textContent)[1]);
+    const now = () => ({ position: $('position').textContent, status: $('status').textContent,
+        notice: $('notice').textContent, caption: $('caption').textContent, stdout: $('stdout').textContent,
+        buffer: $('buffer').textContent, stderr: $('stderr').textContent, description: $('drawing-text').textContent,
+        note: $('drawing').querySelector('.note')?.textContent ?? null,
+        blocks: [...$('drawing').querySelectorAll('g.block')].map((g) => Object.fromEntries(['title', 'gap', 'address',
+            'label', 'size'].map((part) => [part, g.querySelector(part === 'title' ? 'title' : `.${part}`)?.textContent ?? null]))) });
+    $('first').click();
+    const steps = [now()];
+    for (let k = 1; k <= total; k++) {
+        $('forward').click();
+        steps.push(now());
+    }
+    return { steps, history: [...$('history').children].map((li) => li.textContent),
+        options: [...$('refuse').options].map((option) => option.textContent) };
+});
+
+// The walk of a run, read against its record: `shown`, its steps by event
+// or by line; `narrow`, whether the drawing is drawn narrow (a gap named by
+// its size alone).
+function readWalk(walked, record, shown, narrow, what) {
+    const total = shown.length;
+    if (!same(walked.history.length, total, `${what}: steps in the history`)) return;
+    walked.history.forEach((entry, k) => {
+        const wrong = misread(entry, k, shown, record);
+        check(wrong.length === 0, `${what}, step ${k + 1}: the history entry "${entry}" says ${wrong.join(', ')}`);
+    });
+    const end = shown.findIndex((s) => s.kind === 'return');
+    const trap = shown.findIndex((s) => s.kind === 'trap');
+    const fault = wrongAt(shown);
+    const notice = [
+        ...(record.refuse > record.requests ? [`The run makes only ${countOf(record.requests, 'request')}: request ${
+            record.refuse} is never made, so nothing is refused.`] : []),
+        ...(fault >= 0 ? [`This run goes wrong at step ${fault + 1}, line ${shown[fault].line}, in `] : [])];
+    walked.steps.forEach((have, k) => {
+        const at = `${what}, step ${k}`;
+        const s = shown[k - 1] ?? { out: 0, err: 0, printed: 0 };
+        same(have.position, `step ${k} of ${total}`, `${at}: the position`);
+        // The status: main's return once made, a trap's line once met, where
+        // the page stopped the run, and at the end what the heap wrapper found.
+        let status = end >= 0 && k > end ? walked.history[end].replace(/^line \d+: /, '') : 'main has not returned yet.';
+        if (trap >= 0 && k > trap) status = `main did not return: the module stopped at line ${shown[trap].line}.`;
+        if (k === total && s.kind === 'stopped') status = `main did not return: the page stopped it at line ${s.line}.`;
+        if (k === total && record.code !== null && record.code !== record.status)
+            status += `; the page's heap wrapper found a fault (on standard error), and the module exited ${record.code}`;
+        same(have.status, status, `${at}: the status`);
+        // The notice, of the run: its parts, the fault's with its step, line and words.
+        const wanted = new RegExp(`^${notice.map((part) => escape(part) + (part.endsWith(' in ') ? `.+: ${
+            escape(walked.history[fault].slice(`line ${shown[fault].line}: `.length))}\\.` : '')).join(' ')}$`);
+        check(wanted.test(have.notice), `${at}: the notice "${have.notice}", expected ${wanted}`);
+        same([have.stdout, have.buffer, have.stderr], [utf8.decode(record.out.slice(0, s.out)),
+            utf8.decode(record.printed.slice(s.out, s.printed)), utf8.decode(record.err.slice(0, s.err))],
+        `${at}: standard output, stdio's buffer and standard error`);
+        // The caption: the step's words, and the blocks held and given back.
+        const blocks = blocksOf(shown, k);
+        const held = blocks.filter((b) => !b.freed).length;
+        const state = `${countOf(held, 'block')} held, ${held === blocks.length ? 'none' : countOf(blocks.length - held, 'block')} given back.`;
+        same(have.caption, k === 0 ? `Before the first step: ${state}` : `After ${walked.history[k - 1]}: ${state}`, `${at}: the caption`);
+        // The drawing: each block's labels and title, the gap above it, and
+        // its words; or why none is drawn.
+        const refused = shown.slice(0, k).find((m) => m.kind === 'refused');
+        if (blocks.length === 0)
+            same(have.note, refused ? `request ${refused.request} was refused: nothing is held` : 'nothing obtained yet', `${at}: the drawing's words`);
+        let reach = null; // the highest end of the blocks above
+        same(have.blocks.map((b) => b.address), blocks.map((b) => hexOf(b.block)), `${at}: the blocks drawn`);
+        blocks.forEach((b, i) => {
+            const drawn = have.blocks[i];
+            if (!drawn) return;
+            const gap = reach !== null && b.block > reach ? b.block - reach : 0;
+            reach = Math.max(reach ?? 0, b.block + b.size);
+            same([drawn.label, drawn.size, drawn.title], [nameOf(b.request), countOf(b.size, 'byte'),
+                `${roleOf(b.request)}: ${countOf(b.size, 'byte')} at ${hexOf(b.block)}, from request ${b.request}${b.freed ? ', given back' : ''}`],
+            `${at}: the labels of ${nameOf(b.request)}`);
+            const [, bytes, guard, rest] = /^a gap of (\d+) bytes?(?:: (\d+) guard, (\d+) the allocator's)?$/.exec(drawn.gap ?? '') ?? [];
+            check(gap === 0 ? drawn.gap === null : +bytes === gap && (narrow || gap <= 16 ? guard === undefined
+                : +guard === 16 && +guard + +rest === gap), `${at}: above ${nameOf(b.request)}, "${drawn.gap}" for a gap of ${gap} bytes`);
+        });
+        for (const b of blocks)
+            check(have.description.includes(`${roleOf(b.request)}, ${countOf(b.size, 'byte')} at ${hexOf(b.block)}${b.freed ? ': given back' : ''}`),
+                `${at}: the drawing's words "${have.description}" lack ${nameOf(b.request)}`);
+    });
+}
+
+// The refusal menu against the records of every run it offers: each
+// request's role and size, the one past the last, and each run that goes
+// wrong marked with its step (by event).
+function readMenu(options, ran, what) {
+    const [plainRun] = ran;
+    const made = plainRun.byEvent.filter((s) => s.kind === 'request' || s.kind === 'refused');
+    const wrong = (r) => {
+        const at = wrongAt(ran[r].byEvent);
+        return at >= 0 ? `: goes wrong at step ${at + 1}` : '';
+    };
+    same(options, ['none' + wrong(0), ...made.map((s) => `${s.request}: ${roleOf(s.request)} (${s.via && s.via !== 'malloc'
+        ? `${s.via}, ${countOf(s.size, 'byte')}` : `malloc(${s.size})`})${wrong(s.request)}`),
+    `${made.length + 1}: past the last request (the run makes ${made.length})${wrong(made.length + 1)}`], `${what}: the menu`);
+}
+
+// Each event's first and last step by line: the steps by line that are not
+// a line's alone, in turn, up to the one whose state is the event's.
+function spans(record) {
+    const { byEvent, byLine } = record;
+    const state = (s) => JSON.stringify([s.kind, s.line, s.printed, s.out, s.err, [...s.view]]);
+    let k = 0;
+    return byEvent.map((event) => {
+        while (k < byLine.length && byLine[k].kind === 'line') k++;
+        const first = k;
+        while (k < byLine.length && state(byLine[k]) !== state(event)) k++;
+        return { first, last: k++ };
+    });
+}
+
+// The switch between the steps by event and by line, from a step of each
+// kind that the run has, and back: by line, an event's last line; by
+// event, the event that a line is part of (or the last before it).
+async function switches(page, url, record, switched, what) {
+    const span = spans(record);
+    check(span.every(({ last }) => last < record.byLine.length), `${what}: steps by event that no step by line ends`);
+    const eventOf = (n) => span.filter(({ first }) => first < n).length; // of step n by line
+    const kinds = (list) => [...new Set(list.map((s) => s.kind))].map((kind) => list.findIndex((s) => s.kind === kind) + 1);
+    // A step of each kind, and one inside an event of several lines.
+    const inside = span.findIndex(({ first, last }) => last > first + 1);
+    for (const [from, steps] of [['event', kinds(record.byEvent)],
+        ['line', [...kinds(record.byLine), ...(inside >= 0 ? [span[inside].first + 2] : [])]]]) {
+        for (const n of steps) {
+            const kind = (from === 'event' ? record.byEvent : record.byLine)[n - 1].kind;
+            if (switched.has(`${from} ${kind}`) && n !== span[inside]?.first + 2) continue;
+            switched.add(`${from} ${kind}`);
+            await page.goto(`${url}&step=${n}${from === 'line' ? '&by=line' : ''}`);
+            await ready(page);
+            await page.click('#by-line');
+            const there = from === 'event' ? span[n - 1].last + 1 : eventOf(n);
+            const total = from === 'event' ? record.byLine.length : record.byEvent.length;
+            same((await seen(page)).position, `step ${there} of ${total}`, `${what}: step ${n} by ${from} (${kind}), then the switch`);
+            await page.click('#by-line');
+            const back = from === 'event' ? n : span[there - 1]?.last + 1 || 0;
+            same((await seen(page)).position, `step ${back} of ${(from === 'event' ? record.byEvent : record.byLine).length}`,
+                `${what}: step ${n} by ${from} (${kind}), then the switch twice`);
+        }
+    }
+}
+
+// How each control looks: disabled by its computed style (a dashed border,
+// a muted colour, or faded), as a reader sees it, not by its attributes.
+const looks = (page) => page.evaluate(() => {
+    const body = getComputedStyle(document.body).color;
+    return Object.fromEntries(['first', 'back', 'forward', 'last', 'refuse', 'edit'].map((id) => {
+        const style = getComputedStyle(document.getElementById(id));
+        return [id, style.borderTopStyle === 'dashed' || style.color !== body || Number(style.opacity) < 1 ? 'disabled' : 'enabled'];
+    }));
+});
+
 // What the plain run makes, and the runs that the menu offers: none
 // refused, each request, one past the last.
 const plain = expected(0);
@@ -616,6 +888,10 @@ async function checkTruth() {
     let have = await seen(page);
     check(have.status.startsWith('Loading'), `while loading, the status says "${have.status}"`);
     same(have.buttons.map((b) => b.disabled), [true, true, true, true], 'while loading, buttons disabled');
+    const loadingLooks = await looks(page);
+    delete loadingLooks.edit; // hidden until the program has come
+    same(loadingLooks, { first: 'disabled', back: 'disabled', forward: 'disabled', last: 'disabled', refuse: 'disabled' },
+        'while loading, how the controls look');
     await unfinished(page, 'while loading');
     serve = 'plain';
     release();
@@ -656,6 +932,70 @@ async function checkTruth() {
     check((await seen(wrong)).status.includes('matice-page.html'),
         'the served page opened from a file does not say where the one-file page is');
     await wrong.close();
+
+    // Every run of the menu, by event and by line, at every step, read
+    // against its own record: every number that the page gives of it.
+    await page.setViewport({ width: 1280, height: 900 });
+    const ran = await Promise.all(cases.map((refuse) => recordOf(site, refuse)));
+    await page.goto(`${base}index.html`);
+    await ready(page);
+    await page.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
+    readMenu((await seen(page)).options, ran, 'the page');
+    for (const refuse of cases) {
+        for (const by of ['event', 'line']) {
+            await page.goto(`${base}index.html?refuse=${refuse}${by === 'line' ? '&by=line' : ''}`);
+            await ready(page);
+            readWalk(await walk(page), ran[refuse], by === 'line' ? ran[refuse].byLine : ran[refuse].byEvent, false,
+                `refuse ${refuse}, by ${by}`);
+        }
+    }
+
+    // The switch between the steps by event and by line, from every kind of step.
+    const switched = new Set();
+    for (const refuse of [0, 1, 4]) await switches(page, `${base}index.html?refuse=${refuse}`, ran[refuse], switched, `refuse ${refuse}`);
+
+    // A history entry clicked shows its step, and the entry says so and has the focus.
+    for (const [refuse, by] of [[0, 'event'], [4, 'line'], [1, 'event']]) {
+        const shown = by === 'line' ? ran[refuse].byLine : ran[refuse].byEvent;
+        await page.goto(`${base}index.html?refuse=${refuse}${by === 'line' ? '&by=line' : ''}`);
+        await ready(page);
+        for (const n of [1, Math.ceil(shown.length / 2), shown.length, 2]) {
+            await page.click(`#history li:nth-child(${n}) button`);
+            const have = await seen(page);
+            const what = `refuse ${refuse} by ${by}, entry ${n} clicked`;
+            same([have.position, have.current, have.focusCurrent, have.focusText, new URLSearchParams(have.search).get('step')],
+                [`step ${n} of ${shown.length}`, [have.history[n - 1]], 'step', have.history[n - 1], String(n)],
+                `${what}: the position, the entry marked and focused, the address`);
+            check(have.caption.startsWith(`After ${have.history[n - 1]}: `), `${what}: the caption "${have.caption}"`);
+        }
+    }
+
+    // "show spaces and line breaks": each space a \u2423 and each line break
+    // a \u21b5 before it, in the output and in stdio's buffer, as the reader
+    // steps; and unticked, the text as written.
+    const marked = (text) => text.replaceAll(' ', '\u2423').replaceAll('\n', '\u21b5\n');
+    const both = ran[0].byEvent.findIndex((s) => s.out > 0 && s.printed > s.out) + 1;
+    await page.goto(`${base}index.html?refuse=0&step=${both}`);
+    await ready(page);
+    for (const [how, take, step, ticked] of [['ticked', () => page.click('#visible'), both, true],
+        ['ticked, then Forward', () => page.click('#forward'), both + 1, true],
+        ['unticked', () => page.click('#visible'), both + 1, false]]) {
+        await take();
+        const s = ran[0].byEvent[step - 1];
+        const have = await seen(page);
+        const shown = ticked ? marked : (text) => text;
+        same([have.stdout, have.buffer], [shown(utf8.decode(ran[0].out.slice(0, s.out))),
+            shown(utf8.decode(ran[0].printed.slice(s.out, s.printed)))], `the box "show spaces and line breaks" ${how}, step ${step}`);
+    }
+
+    // Which controls look enabled, by their computed style: at either end,
+    // Start and Back, or Forward and End, look disabled, and no other.
+    for (const [step, off] of [[0, ['first', 'back']], [5, []], [plain.length, ['forward', 'last']]]) {
+        await page.goto(`${base}index.html?refuse=0&step=${step}`);
+        await ready(page);
+        same(await looks(page), Object.fromEntries(['first', 'back', 'forward', 'last', 'refuse', 'edit']
+            .map((id) => [id, off.includes(id) ? 'disabled' : 'enabled'])), `step ${step}: how the controls look`);
+    }
     await page.close();
 }
 
