@@ -457,10 +457,11 @@ function blocksOf(shown, k) {
     return [...blocks.values()].sort((a, b) => a.block - b.block);
 }
 // The steps that go wrong: any kind but those of a run that goes right, a
-// release of no block obtained, and main's return with a block still held.
+// release of no block held (but free(NULL)), and main's return with a block
+// still held.
 const ordinary = ['request', 'refused', 'store', 'print', 'release', 'write', 'call', 'leave', 'return', 'line'];
 const wrongAt = (shown) => shown.findIndex((s, k) => !ordinary.includes(s.kind) ||
-    (s.kind === 'release' && !shown.slice(0, k).some((r) => r.kind === 'request' && r.block === s.block)) ||
+    (s.kind === 'release' && s.block !== 0 && !blocksOf(shown, k).some((b) => b.block === s.block && !b.freed)) ||
     (s.kind === 'return' && blocksOf(shown, k).some((b) => !b.freed)));
 // The step that made request r.
 const madeBy = (shown, r) => shown.findIndex((s) => (s.kind === 'request' || s.kind === 'refused') && s.request === r);
@@ -610,8 +611,11 @@ function readWalk(walked, record, shown, narrow, what) {
                 `${roleOf(b.request)}: ${countOf(b.size, 'byte')} at ${hexOf(b.block)}, from request ${b.request}${b.freed ? ', given back' : ''}`],
             `${at}: the labels of ${nameOf(b.request)}`);
             const [, bytes, guard, rest] = /^a gap of (\d+) bytes?(?:: (\d+) guard, (\d+) the allocator's)?$/.exec(drawn.gap ?? '') ?? [];
-            check(gap === 0 ? drawn.gap === null : +bytes === gap && (narrow || gap <= 16 ? guard === undefined
-                : +guard === 16 && +guard + +rest === gap), `${at}: above ${nameOf(b.request)}, "${drawn.gap}" for a gap of ${gap} bytes`);
+            // (In the narrow drawing, where the labels of the row above reach
+            // down into it, a gap is not named.)
+            check(gap === 0 ? drawn.gap === null : (narrow && drawn.gap === null) || (+bytes === gap &&
+                (narrow || gap <= 16 ? guard === undefined : +guard === 16 && +guard + +rest === gap)),
+            `${at}: above ${nameOf(b.request)}, "${drawn.gap}" for a gap of ${gap} bytes`);
         });
         for (const b of blocks)
             check(have.description.includes(`${roleOf(b.request)}, ${countOf(b.size, 'byte')} at ${hexOf(b.block)}${b.freed ? ': given back' : ''}`),
@@ -1530,6 +1534,67 @@ async function checkFaults() {
         ['running', true, before.position, before.search], 'a run stopped: the run shown, then and after');
     check(stoppedRun.notice.includes('was stopped before it ended'), `a run stopped: the notice "${stoppedRun.notice}"`);
     await mistaken.close();
+
+    // Every run of each mistake's page that goes wrong, and the one that
+    // its line opens, at every step by event, read against its own record:
+    // the status (after a trap, and the heap wrapper's note at the last step
+    // alone), the notice, the panes, the caption, the drawing and every
+    // number of the history; the run that its line opens by line too, in
+    // the narrow drawing of a phone, and opened at its last step and past
+    // it; the menu; and the switch between the steps by event and by line
+    // from every kind of step that goes wrong.
+    const walker = await newPage('the faulty runs');
+    const switched = new Set(ordinary.flatMap((kind) => [`event ${kind}`, `line ${kind}`]));
+    for (const { name: mistake, refuse } of table) {
+        const dir = join(faulty, mistake);
+        if (await readFile(join(dir, 'made.txt'), 'utf8') !== 'built\n') continue; // said above
+        const requested = (await recordOf(dir, 0)).requests;
+        const ran = await Promise.all(Array.from({ length: requested + 2 }, (_, r) => recordOf(dir, r)));
+        const url = `${base}faulty/${mistake}/index.html`;
+        await walker.setViewport({ width: 1280, height: 900 });
+        await walker.goto(`${url}?refuse=0`);
+        await ready(walker);
+        await walker.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
+        readMenu((await seen(walker)).options, ran, mistake);
+        let end = null; // the last step of the run that its line opens, as walked
+        for (const [r, record] of ran.entries()) {
+            if (r !== refuse && wrongAt(record.byEvent) < 0) continue;
+            await walker.goto(`${url}?refuse=${r}`);
+            await ready(walker);
+            const walked = await walk(walker);
+            readWalk(walked, record, record.byEvent, false, `${mistake}, refuse ${r}, by event`);
+            if (r === refuse) end = walked.steps.at(-1);
+        }
+        const record = ran[refuse];
+        await walker.goto(`${url}?refuse=${refuse}&by=line`);
+        await ready(walker);
+        readWalk(await walk(walker), record, record.byLine, false, `${mistake}, refuse ${refuse}, by line`);
+        // Opened at its last step, and at the step past it.
+        const total = record.byEvent.length;
+        for (const [step, past] of [[total, ''], [total + 1, ` The address asks for step ${total + 1}; the run has ${total} steps: showing the last.`]]) {
+            await walker.goto(`${url}?refuse=${refuse}&step=${step}`);
+            await ready(walker);
+            const have = await seen(walker);
+            same([have.position, have.status, have.notice], [`step ${total} of ${total}`, end.status, (end.notice + past).trim()],
+                `${mistake}: opened at step ${step}: the position, the status and the notice`);
+        }
+        await switches(walker, `${url}?refuse=${refuse}`, record, switched, mistake);
+        // In the narrow drawing of a phone: every step, and the fault's step
+        // with no text that runs into another, none under 12 px.
+        await walker.setViewport({ width: 320, height: 568 });
+        await walker.goto(`${url}?refuse=${refuse}`);
+        await ready(walker);
+        readWalk(await walk(walker), record, record.byEvent, true, `${mistake} at 320 px, refuse ${refuse}`);
+        const fault = wrongAt(record.byEvent);
+        if (fault < 0) continue;
+        await walker.goto(`${url}?refuse=${refuse}&step=${fault + 1}`);
+        await ready(walker);
+        same(await clashes(walker), [], `${mistake} at 320 px, step ${fault + 1}: texts of the drawing that run into each other`);
+        const smallest = await walker.evaluate(() => Math.min(...[...document.querySelectorAll('#drawing text')].map((text) =>
+            parseFloat(getComputedStyle(text).fontSize) * Math.hypot(text.getScreenCTM().a, text.getScreenCTM().b))));
+        check(smallest >= 12, `${mistake} at 320 px, step ${fault + 1}: text drawn at ${smallest.toFixed(1)} px`);
+    }
+    await walker.close();
 
     // A value that is one of the heap wrapper's fills says so beside it:
     // each number that the program printed from the guard bytes, in both
