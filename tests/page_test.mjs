@@ -1758,6 +1758,66 @@ async function checkLanguages() {
         document.getElementById('status').textContent, document.querySelector('noscript p').checkVisibility()]),
     [english.title, english.heading, english.loading, true], 'the page with no script: its title, heading, status and notice');
     await bare.close();
+    // Each language's page: the link to it marked as the one shown, by its
+    // attribute and as it looks (its computed style), and no other; and, with page.js not to be had (the served page opened from
+    // a file), its words in that language.
+    const catalogs = Object.fromEntries(await Promise.all(languages.map(async (language) =>
+        [language, JSON.parse(gunzipSync(await readFile(join(site, `${language}.json.gz`))).toString('utf8'))])));
+    const linksSeen = (page) => page.evaluate(() => [...document.querySelectorAll('#languages a')].map((a) => {
+        const style = getComputedStyle(a);
+        // A link looks like one, underlined; the current one, bold and not.
+        return [a.lang, a.getAttribute('aria-current'), style.textDecorationLine === 'none' && Number(style.fontWeight) >= 600];
+    }));
+    for (const language of languages) {
+        await page.goto(`${base}index.html?lang=${language}&refuse=4&step=3`);
+        await ready(page);
+        const links = await linksSeen(page);
+        same(links.map(([lang]) => lang), languages, `?lang=${language}: the language links`);
+        same(links.filter(([, current]) => current).map(([lang]) => lang), [language], `?lang=${language}: the link marked current`);
+        same(links.filter(([, , looksCurrent]) => looksCurrent).map(([lang]) => lang), [language],
+            `?lang=${language}: the links that look current, bold and not underlined`);
+    }
+    const unfetched = await newPage('the served page from a file, in each language', /CORS|ERR_FAILED|404/);
+    for (const language of languages) {
+        await unfetched.goto(`${pathToFileURL(join(site, 'index.html')).href}?lang=${language}`);
+        await ready(unfetched);
+        const said = catalogs[language];
+        same(await unfetched.evaluate(() => [document.documentElement.lang, document.getElementById('status').textContent,
+            document.getElementById('position').textContent]), [language,
+            `${said['failed.script']} ${said['failed.script.file']}`, said['position.failed']],
+        `the served page from a file, ?lang=${language}: its language, status and position`);
+    }
+    await unfetched.close();
+    await page.bringToFront();
+
+    // The Czech page stepped by line: every count in its words takes the
+    // plural form that Czech gives its number (1 bajt, 2 bajty, 5 bajtů), and
+    // each step's words give the numbers that the English page's give.
+    const rules = new Intl.PluralRules('cs');
+    const counts = Object.values(catalogs.cs).filter((entry) => typeof entry === 'object').flatMap((entry) =>
+        Object.values(entry).map((form) => [entry, new RegExp(`(?<![\\p{L}\\d])(\\d+)${escape(form.replace(/^\{n\}/, ''))}(?![\\p{L}])`, 'gu')]));
+    const misplural = (text) => counts.flatMap(([entry, pattern]) => [...text.matchAll(pattern)]
+        .filter(([form, n]) => (entry[rules.select(Number(n))] ?? entry.other).replace('{n}', n) !== form).map(([form]) => form));
+    const numbers = (text) => (text.match(/0x[0-9a-f]+|\d+/g) ?? []).sort();
+    const texts = (walked) => walked.steps.map((step, k) => [step.position, step.status, step.notice, step.caption,
+        step.description, step.note ?? '', ...step.blocks.flatMap((b) => Object.values(b).map((v) => v ?? '')),
+        k > 0 ? walked.history[k - 1] : '']);
+    for (const [mistake, refuse] of [[null, 0], [null, 4], ['row-too-small', 0]]) {
+        const url = `${base}${mistake ? `faulty/${mistake}/` : ''}index.html?refuse=${refuse}&by=line`;
+        const said = {};
+        for (const language of ['en', 'cs']) {
+            await page.goto(`${url}&lang=${language}`);
+            await ready(page);
+            said[language] = texts(await walk(page));
+        }
+        const what = `in Czech by line, ${mistake ?? 'the program'}, refuse ${refuse}`;
+        if (!same(said.cs.length, said.en.length, `${what}: the steps`)) continue;
+        said.cs.forEach((step, k) => {
+            const wrong = step.flatMap(misplural);
+            check(wrong.length === 0, `${what}, step ${k}: counts in the wrong plural form: ${wrong.join(', ')}`);
+            same(numbers(step.join(' ')), numbers(said.en[k].join(' ')), `${what}, step ${k}: the numbers, against the English page's`);
+        });
+    }
     await page.close();
 }
 
