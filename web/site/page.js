@@ -20,7 +20,7 @@ let languageNamed = false; // whether the address named the language, which it t
 // What the notice says, in two parts: of the run shown, true while it is
 // shown, and of the step that the address asked for, true until the reader
 // steps.
-const notes = { run: [], step: [] };
+const notes = { run: [], step: [], fault: null }; // fault: which of run's says where the run goes wrong
 
 // The glossary starts open where the screen has room for it and the
 // controls together: not on a phone, nor at a projector's 768 px.
@@ -458,10 +458,8 @@ async function start(refuse, at, asked = false) {
     }
     if (refuse > result.requests)
         notes.run.push(t('notice.unmade', { requests: t('requests', { n: result.requests }), refuse }));
-    const fault = result.steps.findIndex(faulty);
-    if (fault >= 0)
-        notes.run.push(t('notice.fault', { step: fault + 1, line: result.steps[fault].line,
-            frame: faults.frameOf(result.steps[fault], valued) || 'main', what: describe(result.steps[fault]) }));
+    notes.fault = faultNote();
+    if (notes.fault) notes.run.push(notes.fault);
     if (at > result.steps.length)
         notes.step.push(t('notice.past', { step: at, steps: t('stepCount', { n: result.steps.length }) }));
     showNotice();
@@ -469,6 +467,15 @@ async function start(refuse, at, asked = false) {
     for (const control of $('controls').elements) control.disabled = false;
     go(at, true);
     document.body.dataset.state = 'ready';
+}
+
+// What the notice says of where the run shown goes wrong, its step as the
+// steps shown number it; or null.
+function faultNote() {
+    const fault = result.steps.findIndex(faulty);
+    if (fault < 0) return null;
+    return t('notice.fault', { step: fault + 1, line: result.steps[fault].line,
+        frame: faults.frameOf(result.steps[fault], valued) || 'main', what: describe(result.steps[fault]) });
 }
 
 // The steps shown: by event, or by line.
@@ -559,7 +566,10 @@ async function main() {
     $('by-line').addEventListener('change', () => {
         if (!result) return;
         const moment = step === 0 ? 0 : $('by-line').checked ? result.events[step - 1].through : result.lines[step - 1].event;
+        const said = notes.run.indexOf(notes.fault);
         chooseSteps();
+        if (said >= 0) notes.run[said] = notes.fault = faultNote();
+        showNotice();
         showHistory();
         go(moment);
     });
