@@ -17,11 +17,22 @@
 // the earlier run kept, the edit kept over a reload, Stop, and offline. Any
 // error the page throws or logs fails the test.
 //
+// What the page says is read against the program's history and against the
+// run's own record, which the test makes with the page's runner (run.js)
+// under node on the module that the page shows: at every step of every run,
+// by event and by line, each number of its words and labels (the steps
+// named, a print's and a write's bytes and those that waited, a release's
+// request, a gap's parts), the status, the notice, the panes and the
+// caption; the switch between the steps by event and by line from every
+// kind of step; history entries clicked; both boxes ticked; which controls
+// look enabled, by their computed style; each language's link marked; and
+// the Czech page by line, its counts in their plural forms.
+//
 // In parts, each run as a test of its own (web/CMakeLists.txt), or all in
-// turn: truth (what each run shows at each step against the program's
-// history and the runner's own record), readers (keys, focus, the
-// accessibility tree, the addresses, the screens), faults (the mistakes),
-// languages and editor.
+// turn: truth (each run against the program's history and its record),
+// readers (keys, focus, the accessibility tree, the addresses, the
+// screens), faults (the mistakes, each run that goes wrong against its
+// record, by line and on a phone too), languages and editor.
 //
 // usage: node page_test.mjs PART WEB-BUILD-DIR NPM-TREE CHROMIUM LISTING HISTORY SOURCE
 import { readdir, readFile, stat } from 'node:fs/promises';
@@ -673,7 +684,12 @@ async function switches(page, url, record, switched, what) {
             await page.click('#by-line');
             const there = from === 'event' ? span[n - 1].last + 1 : eventOf(n);
             const total = from === 'event' ? record.byLine.length : record.byEvent.length;
-            same((await seen(page)).position, `step ${there} of ${total}`, `${what}: step ${n} by ${from} (${kind}), then the switch`);
+            const have = await seen(page);
+            same(have.position, `step ${there} of ${total}`, `${what}: step ${n} by ${from} (${kind}), then the switch`);
+            // The notice names the step that goes wrong as the steps now shown number it.
+            const fault = wrongAt(from === 'event' ? record.byLine : record.byEvent);
+            check(fault < 0 || have.notice.includes(`goes wrong at step ${fault + 1}, line `),
+                `${what}: step ${n} by ${from} (${kind}), then the switch: the notice "${have.notice}", expected step ${fault + 1}`);
             await page.click('#by-line');
             const back = from === 'event' ? n : span[there - 1]?.last + 1 || 0;
             same((await seen(page)).position, `step ${back} of ${(from === 'event' ? record.byEvent : record.byLine).length}`,
