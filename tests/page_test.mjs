@@ -240,7 +240,9 @@ let release = () => {};
 // Under faulty/NAME/, the page built from the copy of the source with that
 // mistake: its module, line table and source, and the page's own files.
 const faulty = join(webDir, 'faulty');
+const fetches = []; // each path asked for, in turn
 const server = await serveFiles(async (asked) => {
+    fetches.push(asked);
     const [, mistake, file] = /^\/faulty\/([a-z-]+)\/(.*)$/.exec(asked) ?? [];
     const path = mistake === undefined ? resolve(site, '.' + asked)
         : /^(matice\.wasm\.gz|lines\.json\.gz|main\.cpp\.gz)$/.test(file) ? join(faulty, mistake, file) : resolve(site, file);
@@ -1905,6 +1907,7 @@ async function checkEditor() {
     check(have.history.some((entry) => entry.startsWith(`line ${lines.refusedFirst}: `) && entry.includes('"Pamet dosla."')),
         `the reworded edit: its print at line ${lines.refusedFirst}: ${JSON.stringify(have.history)}`);
     // A compile error, at its line: the earlier run stays, and says so.
+    const fetchedBefore = fetches.length;
     await typeOver('matice[i][j] = 10 * i + j;', 'matice[i][j] = 10 * i + k;');
     lab = await runEdit();
     check(lab.status.startsWith('Your edit does not compile (1 error): the run shown') && lab.status.includes('earlier program'),
@@ -1913,7 +1916,9 @@ async function checkEditor() {
     same(lab.gutter, [String(lines.fill)], 'the edit with an error: the line marked beside the editor');
     same(lab.beside, ["  \u2190 error: use of undeclared identifier 'k'"], 'the edit with an error: the words beside its line');
     same((await seen(editor)).stdout, 'Pamet dosla.', 'the edit with an error: the earlier run still shown');
-    same(server.sent, fetched + 0, 'the second Run: nothing fetched again');
+    // (The service worker, which the page registers once the compiler has
+    // come, may be fetched meanwhile.)
+    same(fetches.slice(fetchedBefore).filter((path) => path !== '/offline.js'), [], 'the second Run: what it fetched');
     // Restored, then the array asked for by sizeof(int): no run in wasm32
     // shows it, the compiler's syntax tree does.
     await editor.click('#restore');
