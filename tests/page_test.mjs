@@ -17,7 +17,24 @@
 // the earlier run kept, the edit kept over a reload, Stop, and offline. Any
 // error the page throws or logs fails the test.
 //
-// usage: node page_test.mjs WEB-BUILD-DIR NPM-TREE CHROMIUM LISTING HISTORY SOURCE
+// What the page says is read against the program's history and against the
+// run's own record, which the test makes with the page's runner (run.js)
+// under node on the module that the page shows: at every step of every run,
+// by event and by line, each number of its words and labels (the steps
+// named, a print's and a write's bytes and those that waited, a release's
+// request, a gap's parts), the status, the notice, the panes and the
+// caption; the switch between the steps by event and by line from every
+// kind of step; history entries clicked; both boxes ticked; which controls
+// look enabled, by their computed style; each language's link marked; and
+// the Czech page by line, its counts in their plural forms.
+//
+// In parts, each run as a test of its own (web/CMakeLists.txt), or all in
+// turn: truth (each run against the program's history and its record),
+// readers (keys, focus, the accessibility tree, the addresses, the
+// screens), faults (the mistakes, each run that goes wrong against its
+// record, by line and on a phone too), languages and editor.
+//
+// usage: node page_test.mjs PART WEB-BUILD-DIR NPM-TREE CHROMIUM LISTING HISTORY SOURCE
 import { readdir, readFile, stat } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { dirname, join, relative, resolve, sep } from 'node:path';
@@ -25,10 +42,12 @@ import { argv, exit } from 'node:process';
 import { pathToFileURL } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 
+import { budget, codeStart, run } from '../web/site/run.js';
+import { languages } from '../web/site/words.js';
 import { startChromium } from '../web/tools/chromium.mjs';
 import { serve as serveFiles } from '../web/tools/serve.mjs';
 
-const [webDir, npmTree, chromium, listingFile, historyFile, sourceFile] = argv.slice(2);
+const [part, webDir, npmTree, chromium, listingFile, historyFile, sourceFile] = argv.slice(2);
 const requireNpm = createRequire(join(npmTree, 'package.json'));
 const axeSource = await readFile(requireNpm.resolve('axe-core/axe.min.js'), 'utf8');
 const listing = await readFile(listingFile, 'utf8');
@@ -221,7 +240,9 @@ let release = () => {};
 // Under faulty/NAME/, the page built from the copy of the source with that
 // mistake: its module, line table and source, and the page's own files.
 const faulty = join(webDir, 'faulty');
+const fetches = []; // each path asked for, in turn
 const server = await serveFiles(async (asked) => {
+    fetches.push(asked);
     const [, mistake, file] = /^\/faulty\/([a-z-]+)\/(.*)$/.exec(asked) ?? [];
     const path = mistake === undefined ? resolve(site, '.' + asked)
         : /^(matice\.wasm\.gz|lines\.json\.gz|main\.cpp\.gz)$/.test(file) ? join(faulty, mistake, file) : resolve(site, file);
@@ -409,10 +430,306 @@ function compare(have, want, step, total, addresses, what) {
     same(have.stackAims, pointers, `${what}: the stack's pointers drawn`);
 }
 
-try {
+// The run's own record: the page's runner (web/site/run.js) run here, under
+// node, on the module that the page in `dir` shows (site/, or faulty/NAME/),
+// with request `refuse` refused. What the page says of a step is read
+// against it: its kind, line, block, request and size, and the bytes printed
+// and written by then.
+const records = new Map();
+const recordOf = (dir, refuse) => {
+    const key = `${dir} ${refuse}`;
+    if (!records.has(key)) records.set(key, (async () => {
+        const bytes = gunzipSync(await readFile(join(dir, 'matice.wasm.gz')));
+        const table = JSON.parse(gunzipSync(await readFile(join(dir, 'lines.json.gz'))).toString('utf8'));
+        const ran = await run(await WebAssembly.compile(bytes), refuse,
+            { rows: table.rows, functions: table.functions, codeStart: codeStart(bytes) });
+        const byEvent = ran.events ?? ran.steps;
+        if (!Array.isArray(byEvent) || !Array.isArray(ran.lines)) throw new Error('run.js: a run without its steps');
+        return { ...ran, refuse, byEvent, byLine: ran.lines };
+    })());
+    return records.get(key);
+};
+const hexOf = (address) => `0x${(address >>> 0).toString(16)}`;
+const nameOf = (request) => (request === 1 ? 'matice' : `matice[${request - 2}]`);
+const roleOf = (request) => (request === 1 ? 'matice, the array of row pointers' : `matice[${request - 2}], row ${request - 2}`);
+const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+const countOf = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;
+const utf8 = new TextDecoder();
+const bytesIn = (text) => new TextEncoder().encode(text).length;
+// A C string literal's text.
+const unquoted = (literal) => literal.replace(/\\(.)/g, (_, c) => (c === 'n' ? '\n' : c));
+
+// What the record holds after step k of `shown`: each block obtained, by
+// address, with its request and size, and whether given back.
+function blocksOf(shown, k) {
+    const blocks = new Map();
+    for (const s of shown.slice(0, k)) {
+        if (s.kind === 'request') blocks.set(s.block, { block: s.block, size: s.size, request: s.request, freed: false });
+        if (s.kind === 'release' && blocks.has(s.block)) blocks.get(s.block).freed = true;
+    }
+    return [...blocks.values()].sort((a, b) => a.block - b.block);
+}
+// The steps that go wrong: any kind but those of a run that goes right, a
+// release of no block held (but free(NULL)), and main's return with a block
+// still held.
+const ordinary = ['request', 'refused', 'store', 'print', 'release', 'write', 'call', 'leave', 'return', 'line'];
+const wrongAt = (shown) => shown.findIndex((s, k) => !ordinary.includes(s.kind) ||
+    (s.kind === 'release' && s.block !== 0 && !blocksOf(shown, k).some((b) => b.block === s.block && !b.freed)) ||
+    (s.kind === 'return' && blocksOf(shown, k).some((b) => !b.freed)));
+// The step that made request r.
+const madeBy = (shown, r) => shown.findIndex((s) => (s.kind === 'request' || s.kind === 'refused') && s.request === r);
+
+// Each number that the page's words give, by the words around it, and what
+// the record says it must be: `said(match, k, shown, record)` gives what is
+// wrong, or nothing, of step k (from 0) of `shown`, the steps numbered as
+// the page shows them.
+const sayings = [
+    [/^malloc\((\d+)\) returned (0x[0-9a-f]+), for (.+?): request (\d+), nothing stored/, ([, size, address, role, r], s) =>
+        s.kind === 'request' && s.size === +size && hexOf(s.block) === address && s.request === +r && roleOf(+r) === role],
+    [/^malloc\((\d+)\) refused: request (\d+), for (.+?), returned NULL/, ([, size, r, role], s) =>
+        s.kind === 'refused' && s.size === +size && s.request === +r && roleOf(+r) === role],
+    // A release's request: that of the block at its address.
+    [/^free\((0x[0-9a-f]+)\) gave back (.+?) \(request (\d+)\)$/, ([, address, role, r], s, k, shown) => {
+        const made = shown.slice(0, k).findLast((m) => m.kind === 'request' && hexOf(m.block) === address);
+        return s.kind === 'release' && made?.request === +r && roleOf(+r) === role;
+    }],
+    // A print's bytes: its text's, and what the record's printed grew by.
+    [/^printf put "((?:[^"\\]|\\.)*)".* in stdio's buffer \((\d+) bytes?\), not yet written$/, ([, text, n], s, k, shown, record) => {
+        const from = shown[k - 1]?.printed ?? 0;
+        return s.kind === 'print' && bytesIn(unquoted(text)) === +n && s.printed - from === +n &&
+            utf8.decode(record.printed.slice(from, s.printed)) === unquoted(text);
+    }],
+    // A write's bytes, and of those, what waited in stdio's buffer before it.
+    [/the system's write sent (\d+) bytes? to standard (output|error)'s file: "((?:[^"\\]|\\.)*)"(?:, the (\d+) bytes? that waited in stdio's buffer and then the (\d+) bytes? that this printf put, which never waited)?$/,
+        ([, n, file, text, waited, put], s, k, shown) => {
+            const before = shown[k - 1] ?? { out: 0, err: 0, printed: 0 };
+            const grew = file === 'output' ? s.out - before.out : s.err - before.err;
+            return s.kind === 'write' && grew === +n && bytesIn(unquoted(text)) === +n &&
+                (waited === undefined || (+waited === before.printed - before.out && +waited + +put === +n && +put > 0));
+        }],
+    [/^main returned (-?\d+); a POSIX shell shows (\d+)/, ([, status, shown], s, k, steps, record) =>
+        s.kind === 'return' && record.status === +status && (record.status & 255) === +shown],
+    [/^(\w+) returns to (\w+), line (\d+)$/, ([, , caller, line], s) =>
+        s.kind === 'leave' && s.stack.at(-1)?.name === caller && s.stack.at(-1)?.line === +line],
+    // Where a block came from, and where one was given back.
+    [/(?:malloc|calloc)\((\d+)\) at step (\d+), line (\d+) \(request (\d+)\)/g, ([, size, at, line, r], s, k, shown) => {
+        const made = shown[at - 1];
+        return madeBy(shown, +r) === at - 1 && made.size === +size && made.line === +line;
+    }],
+    [/(\w+), for (\d+) bytes?, at step (\d+), line (\d+) \(request (\d+)\)/g, ([, , size, at, line, r], s, k, shown) => {
+        const made = shown[at - 1];
+        return madeBy(shown, +r) === at - 1 && made.size === +size && made.line === +line;
+    }],
+    [/given back at step (\d+), line (\d+)/g, ([, at, line], s, k, shown) =>
+        shown[at - 1]?.kind === 'release' && shown[at - 1].line === +line && shown[at - 1].block === s.block && at - 1 < k],
+    [/(\w+) returned at step (\d+)/g, ([, name, at], s, k, shown) => +at <= k + 1 &&
+        (name === 'main' || (shown[at - 1]?.kind === 'leave' && shown[at - 1].name === name))],
+    // What a block past whose end a step reaches is room for.
+    [/its (\d+) bytes?, asked for by \w+\((\d+)\)[^;]*?\(request (\d+)\), are room for (\d+) (?:ints?|pointers?)(?: and (\d+) bytes? more)?/,
+        ([, n, size, r, whole, rest], s, k, shown) => {
+            const made = shown[madeBy(shown, +r)];
+            return made?.size === +n && +size === +n && +whole === Math.floor(+n / 4) && (rest === undefined ? +n % 4 === 0 : +rest === +n % 4);
+        }],
+    [/; (\d+) bytes? that printf put still wait in stdio's buffer/, ([, n], s) => s.kind === 'trap' && s.printed - s.out === +n],
+    [/its code had called the page back (\d+) times/, ([, n], s) => s.kind === 'stopped' && +n === budget.calls],
+    [/more calls than the (\d+) that the page follows/, ([, n], s) => s.kind === 'stopped' && +n === budget.depth],
+];
+// What is wrong with the numbers of `text`, which speaks of step k of `shown`.
+function misread(text, k, shown, record) {
+    const s = shown[k];
+    const said = s.line ? text.slice(`line ${s.line}: `.length) : text.replace(/^the page's runner: /, '');
+    const wrong = [];
+    if (s.line ? !text.startsWith(`line ${s.line}: `) : !text.startsWith('the page\'s runner: ')) wrong.push(`not at line ${s.line}`);
+    for (const [pattern, right] of sayings)
+        for (const match of pattern.global ? said.matchAll(pattern) : [pattern.exec(said)].filter(Boolean))
+            if (!right(match, s, k, shown, record)) wrong.push(`"${match[0]}"`);
+    return wrong;
+}
+
+// Every step of the run shown, read in the page: what each pane, the
+// caption, the notice and the drawing's labels and words say at it.
+const walk = (page) => page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    const total = Number(/(\d+)\D*$/.exec($('position').textContent)[1]);
+    const now = () => ({ position: $('position').textContent, status: $('status').textContent,
+        notice: $('notice').textContent, caption: $('caption').textContent, stdout: $('stdout').textContent,
+        buffer: $('buffer').textContent, stderr: $('stderr').textContent, description: $('drawing-text').textContent,
+        note: $('drawing').querySelector('.note')?.textContent ?? null,
+        blocks: [...$('drawing').querySelectorAll('g.block')].map((g) => Object.fromEntries(['title', 'gap', 'address',
+            'label', 'size'].map((part) => [part, g.querySelector(part === 'title' ? 'title' : `.${part}`)?.textContent ?? null]))) });
+    $('first').click();
+    const steps = [now()];
+    for (let k = 1; k <= total; k++) {
+        $('forward').click();
+        steps.push(now());
+    }
+    return { steps, history: [...$('history').children].map((li) => li.textContent),
+        options: [...$('refuse').options].map((option) => option.textContent) };
+});
+
+// The walk of a run, read against its record: `shown`, its steps by event
+// or by line; `narrow`, whether the drawing is drawn narrow (a gap named by
+// its size alone).
+function readWalk(walked, record, shown, narrow, what) {
+    const total = shown.length;
+    if (!same(walked.history.length, total, `${what}: steps in the history`)) return;
+    walked.history.forEach((entry, k) => {
+        const wrong = misread(entry, k, shown, record);
+        check(wrong.length === 0, `${what}, step ${k + 1}: the history entry "${entry}" says ${wrong.join(', ')}`);
+    });
+    const end = shown.findIndex((s) => s.kind === 'return');
+    const trap = shown.findIndex((s) => s.kind === 'trap');
+    const fault = wrongAt(shown);
+    const notice = [
+        ...(record.refuse > record.requests ? [`The run makes only ${countOf(record.requests, 'request')}: request ${
+            record.refuse} is never made, so nothing is refused.`] : []),
+        ...(fault >= 0 ? [`This run goes wrong at step ${fault + 1}, line ${shown[fault].line}, in `] : [])];
+    walked.steps.forEach((have, k) => {
+        const at = `${what}, step ${k}`;
+        const s = shown[k - 1] ?? { out: 0, err: 0, printed: 0 };
+        same(have.position, `step ${k} of ${total}`, `${at}: the position`);
+        // The status: main's return once made, a trap's line once met, where
+        // the page stopped the run, and at the end what the heap wrapper found.
+        let status = end >= 0 && k > end ? walked.history[end].replace(/^line \d+: /, '') : 'main has not returned yet.';
+        if (trap >= 0 && k > trap) status = `main did not return: the module stopped at line ${shown[trap].line}.`;
+        if (k === total && s.kind === 'stopped') status = `main did not return: the page stopped it at line ${s.line}.`;
+        if (k === total && record.code !== null && record.code !== record.status)
+            status += `; the page's heap wrapper found a fault (on standard error), and the module exited ${record.code}`;
+        same(have.status, status, `${at}: the status`);
+        // The notice, of the run: its parts, the fault's with its step, line and words.
+        const wanted = new RegExp(`^${notice.map((part) => escape(part) + (part.endsWith(' in ') ? `.+: ${
+            escape(walked.history[fault].slice(`line ${shown[fault].line}: `.length))}\\.` : '')).join(' ')}$`);
+        check(wanted.test(have.notice), `${at}: the notice "${have.notice}", expected ${wanted}`);
+        same([have.stdout, have.buffer, have.stderr], [utf8.decode(record.out.slice(0, s.out)),
+            utf8.decode(record.printed.slice(s.out, s.printed)), utf8.decode(record.err.slice(0, s.err))],
+        `${at}: standard output, stdio's buffer and standard error`);
+        // The caption: the step's words, and the blocks held and given back.
+        const blocks = blocksOf(shown, k);
+        const held = blocks.filter((b) => !b.freed).length;
+        const state = `${countOf(held, 'block')} held, ${held === blocks.length ? 'none' : countOf(blocks.length - held, 'block')} given back.`;
+        same(have.caption, k === 0 ? `Before the first step: ${state}` : `After ${walked.history[k - 1]}: ${state}`, `${at}: the caption`);
+        // The drawing: each block's labels and title, the gap above it, and
+        // its words; or why none is drawn.
+        const refused = shown.slice(0, k).find((m) => m.kind === 'refused');
+        if (blocks.length === 0)
+            same(have.note, refused ? `request ${refused.request} was refused: nothing is held` : 'nothing obtained yet', `${at}: the drawing's words`);
+        let reach = null; // the highest end of the blocks above
+        same(have.blocks.map((b) => b.address), blocks.map((b) => hexOf(b.block)), `${at}: the blocks drawn`);
+        blocks.forEach((b, i) => {
+            const drawn = have.blocks[i];
+            if (!drawn) return;
+            const gap = reach !== null && b.block > reach ? b.block - reach : 0;
+            reach = Math.max(reach ?? 0, b.block + b.size);
+            same([drawn.label, drawn.size, drawn.title], [nameOf(b.request), countOf(b.size, 'byte'),
+                `${roleOf(b.request)}: ${countOf(b.size, 'byte')} at ${hexOf(b.block)}, from request ${b.request}${b.freed ? ', given back' : ''}`],
+            `${at}: the labels of ${nameOf(b.request)}`);
+            const [, bytes, guard, rest] = /^a gap of (\d+) bytes?(?:: (\d+) guard, (\d+) the allocator's)?$/.exec(drawn.gap ?? '') ?? [];
+            // (In the narrow drawing, where the labels of the row above reach
+            // down into it, a gap is not named.)
+            check(gap === 0 ? drawn.gap === null : (narrow && drawn.gap === null) || (+bytes === gap &&
+                (narrow || gap <= 16 ? guard === undefined : +guard === 16 && +guard + +rest === gap)),
+            `${at}: above ${nameOf(b.request)}, "${drawn.gap}" for a gap of ${gap} bytes`);
+        });
+        for (const b of blocks)
+            check(have.description.includes(`${roleOf(b.request)}, ${countOf(b.size, 'byte')} at ${hexOf(b.block)}${b.freed ? ': given back' : ''}`),
+                `${at}: the drawing's words "${have.description}" lack ${nameOf(b.request)}`);
+    });
+}
+
+// The refusal menu against the records of every run it offers: each
+// request's role and size, the one past the last, and each run that goes
+// wrong marked with its step (by event).
+function readMenu(options, ran, what) {
+    const [plainRun] = ran;
+    const made = plainRun.byEvent.filter((s) => s.kind === 'request' || s.kind === 'refused');
+    const wrong = (r) => {
+        const at = wrongAt(ran[r].byEvent);
+        return at >= 0 ? `: goes wrong at step ${at + 1}` : '';
+    };
+    same(options, ['none' + wrong(0), ...made.map((s) => `${s.request}: ${roleOf(s.request)} (${s.via && s.via !== 'malloc'
+        ? `${s.via}, ${countOf(s.size, 'byte')}` : `malloc(${s.size})`})${wrong(s.request)}`),
+    `${made.length + 1}: past the last request (the run makes ${made.length})${wrong(made.length + 1)}`], `${what}: the menu`);
+}
+
+// Each event's first and last step by line: the steps by line that are not
+// a line's alone, in turn, up to the one whose state is the event's.
+function spans(record) {
+    const { byEvent, byLine } = record;
+    const state = (s) => JSON.stringify([s.kind, s.line, s.printed, s.out, s.err, [...s.view]]);
+    let k = 0;
+    return byEvent.map((event) => {
+        while (k < byLine.length && byLine[k].kind === 'line') k++;
+        const first = k;
+        while (k < byLine.length && state(byLine[k]) !== state(event)) k++;
+        return { first, last: k++ };
+    });
+}
+
+// The switch between the steps by event and by line, from a step of each
+// kind that the run has, and back: by line, an event's last line; by
+// event, the event that a line is part of (or the last before it).
+async function switches(page, url, record, switched, what) {
+    const span = spans(record);
+    check(span.every(({ last }) => last < record.byLine.length), `${what}: steps by event that no step by line ends`);
+    const eventOf = (n) => span.filter(({ first }) => first < n).length; // of step n by line
+    const kinds = (list) => [...new Set(list.map((s) => s.kind))].map((kind) => list.findIndex((s) => s.kind === kind) + 1);
+    // A step of each kind, and one inside an event of several lines.
+    const inside = span.findIndex(({ first, last }) => last > first + 1);
+    for (const [from, steps] of [['event', kinds(record.byEvent)],
+        ['line', [...kinds(record.byLine), ...(inside >= 0 ? [span[inside].first + 2] : [])]]]) {
+        for (const n of steps) {
+            const kind = (from === 'event' ? record.byEvent : record.byLine)[n - 1].kind;
+            if (switched.has(`${from} ${kind}`) && n !== span[inside]?.first + 2) continue;
+            switched.add(`${from} ${kind}`);
+            await page.goto(`${url}&step=${n}${from === 'line' ? '&by=line' : ''}`);
+            await ready(page);
+            await page.click('#by-line');
+            const there = from === 'event' ? span[n - 1].last + 1 : eventOf(n);
+            const total = from === 'event' ? record.byLine.length : record.byEvent.length;
+            const have = await seen(page);
+            same(have.position, `step ${there} of ${total}`, `${what}: step ${n} by ${from} (${kind}), then the switch`);
+            // The notice names the step that goes wrong as the steps now shown number it.
+            const fault = wrongAt(from === 'event' ? record.byLine : record.byEvent);
+            check(fault < 0 || have.notice.includes(`goes wrong at step ${fault + 1}, line `),
+                `${what}: step ${n} by ${from} (${kind}), then the switch: the notice "${have.notice}", expected step ${fault + 1}`);
+            await page.click('#by-line');
+            const back = from === 'event' ? n : span[there - 1]?.last + 1 || 0;
+            same((await seen(page)).position, `step ${back} of ${(from === 'event' ? record.byEvent : record.byLine).length}`,
+                `${what}: step ${n} by ${from} (${kind}), then the switch twice`);
+        }
+    }
+}
+
+// How each control looks: disabled by its computed style (a dashed border,
+// a muted colour, or faded), as a reader sees it, not by its attributes.
+const looks = (page) => page.evaluate(() => {
+    const body = getComputedStyle(document.body).color;
+    return Object.fromEntries(['first', 'back', 'forward', 'last', 'refuse', 'edit'].map((id) => {
+        const style = getComputedStyle(document.getElementById(id));
+        return [id, style.borderTopStyle === 'dashed' || style.color !== body || Number(style.opacity) < 1 ? 'disabled' : 'enabled'];
+    }));
+});
+
+// What the plain run makes, and the runs that the menu offers: none
+// refused, each request, one past the last.
+const plain = expected(0);
+const requests = plain.filter((s) => s.words[0].startsWith('malloc(')).length;
+const cases = Array.from({ length: requests + 2 }, (_, k) => k);
+
+// The mistakes of tests/mistakes.txt (its comment gives the columns).
+const table = (await readFile(join(dirname(sourceFile), '..', 'tests', 'mistakes.txt'), 'utf8'))
+    .split('\n').filter((line) => /^[a-z]/.test(line)).map((line) => {
+        const [name, , refuse, wrong, , at, causes, ...words] = line.split('\t');
+        return { name, refuse: Number(refuse), wrong: wrong === '-' ? [] : wrong.split(' ').map(Number),
+            at: at === '-' ? null : at, causes: causes === '-' ? [] : causes.split(' && '),
+            words: words.filter((w) => w !== '-') };
+    });
+check(table.length > 0 && table.every((row) => Number.isInteger(row.refuse) && row.wrong.every(Number.isInteger)),
+    `tests/mistakes.txt: a line without its columns: ${JSON.stringify(table)}`);
+
+async function checkTruth() {
     const page = await newPage('served');
     await page.setViewport({ width: 1280, height: 900 });
-
     // One load, counted.
     server.sent = 0;
     await page.goto(`${base}index.html`);
@@ -424,24 +741,23 @@ try {
     // its modules and the compiler (clang/).
     const ofEdit = /^(lab\.(js|css)|compile\.js|offline\.js|build\.js|dwarf\.js|clang\/(bundle\.js|build\.json|llvm[-.\w]*\.gz|kit\/[-.\w]+))$/;
     const unexpected = served.filter((f) => !ofEdit.test(f) &&
-        !/^(index\.html|page\.(css|js)|run\.js|draw\.js|faults\.js|worker\.js|wasi\.js|words\.js|(main\.cpp|lines\.json|matice\.wasm|en\.json|cs\.json|run\.js|wasi\.js)\.gz)$/.test(f));
+        !/^(index\.html|page\.(css|js)|run\.js|draw\.js|faults\.js|worker\.js|wasi\.js|words\.js|(main\.cpp|lines\.json|matice\.wasm|run\.js|wasi\.js)\.gz)$/.test(f) &&
+        !languages.some((language) => f === `${language}.json.gz`));
     same(unexpected, [], 'files in the served folder that are not the page\'s');
-    // Each of them once, but the Czech catalog, in a browser that asks for
-    // English, the words of what goes wrong, for a run that goes right,
+    // Each of them once, but the other languages' catalogs, in a browser that
+    // asks for English, the words of what goes wrong, for a run that goes right,
     // run.js and wasi.js, which the worker takes compressed (the one-file
     // page carries them as they are), and what an edit needs.
-    const sizes = await Promise.all(served.filter((f) => !['cs.json.gz', 'faults.js', 'run.js', 'wasi.js'].includes(f) &&
+    const sizes = await Promise.all(served.filter((f) => ![...languages.filter((language) => language !== 'en')
+        .map((language) => `${language}.json.gz`), 'faults.js', 'run.js', 'wasi.js'].includes(f) &&
         !ofEdit.test(f)).map(async (f) => (await stat(join(site, f))).size));
     same(server.sent, sizes.reduce((a, b) => a + b, 0), 'one load: the bytes sent, against the page\'s files but those unfetched');
 
     // The menu, and each run stepped through with Forward and Back.
-    const plain = expected(0);
-    const requests = plain.filter((s) => s.words[0].startsWith('malloc(')).length;
     same((await seen(page)).options, ['none',
         ...Array.from({ length: requests }, (_, k) => k === 0 ? `1: matice, the array of row pointers (malloc(${4 * R}))`
             : `${k + 1}: matice[${k - 1}], row ${k - 1} (malloc(${4 * S}))`),
         `${requests + 1}: past the last request (the run makes ${requests})`], 'the menu');
-    const cases = Array.from({ length: requests + 2 }, (_, k) => k); // none, each request, one past the last
     const intro = (await seen(page)).intro;
     check(intro.includes(`a ${R} \u00d7 ${S} matrix as an array of ${R} row pointers, each pointing at a block of its ` +
         `own for that row's ${S} ints`), `the introduction names another shape: ${intro}`);
@@ -586,6 +902,128 @@ try {
     same(refusal[tested]?.stack, [`main, line ${test}: a = ${R}, b = ${S}, matice = nullptr`],
         'by line, request 4 refused: the stack at main\'s test');
 
+    // While the module loads the page says so and its controls wait; keys
+    // pressed then do nothing; a module that cannot load is said.
+    serve = 'slow';
+    await page.goto(`${base}index.html`, { waitUntil: 'domcontentloaded' });
+    await page.keyboard.press('ArrowRight');
+    let have = await seen(page);
+    check(have.status.startsWith('Loading'), `while loading, the status says "${have.status}"`);
+    same(have.buttons.map((b) => b.disabled), [true, true, true, true], 'while loading, buttons disabled');
+    const loadingLooks = await looks(page);
+    delete loadingLooks.edit; // hidden until the program has come
+    same(loadingLooks, { first: 'disabled', back: 'disabled', forward: 'disabled', last: 'disabled', refuse: 'disabled' },
+        'while loading, how the controls look');
+    await unfinished(page, 'while loading');
+    serve = 'plain';
+    release();
+    await ready(page);
+    same((await seen(page)).position, `step 0 of ${plain.length}`, 'after loading, the position');
+    serve = 'broken';
+    await page.goto(`${base}index.html`);
+    await ready(page);
+    have = await seen(page);
+    check(have.status.includes('could not run the program') && have.status.includes('matice.wasm.gz'),
+        `a module that cannot load: the status says "${have.status}"`);
+    await unfinished(page, 'a module that cannot load');
+    serve = 'plain';
+
+    // The page in one file, opened from file://, fetches nothing.
+    const file = await newPage('file');
+    file.on('request', (request) => {
+        if (!/^(file|data):/.test(request.url())) failures.push(`the file page asked for ${request.url()}`);
+    });
+    await file.goto(pathToFileURL(join(webDir, 'matice-page.html')).href + '?refuse=0');
+    await ready(file);
+    await file.click('#last');
+    have = await seen(file);
+    same(have.history.length, plain.length, 'the file page: steps in the history');
+    same(have.stdout, listing, 'the file page: standard output at the end');
+    same(have.status, 'main returned 0; a POSIX shell shows 0', 'the file page: the status at the end');
+    same(have.marked, [plain.at(-1).line], 'the file page: the source line marked at the end');
+    await axe(file, 'the file page');
+    await file.click('#edit');
+    check((await file.evaluate(() => document.getElementById('lab-note').textContent)).startsWith('This page in one file only shows'),
+        'the file page does not say that it cannot run an edit');
+    await file.close();
+
+    // The served page opened from a file says why it shows nothing.
+    const wrong = await newPage('served page from a file', /CORS|ERR_FAILED|404/);
+    await wrong.goto(pathToFileURL(join(site, 'index.html')).href);
+    await ready(wrong);
+    check((await seen(wrong)).status.includes('matice-page.html'),
+        'the served page opened from a file does not say where the one-file page is');
+    await wrong.close();
+
+    // Every run of the menu, by event and by line, at every step, read
+    // against its own record: every number that the page gives of it.
+    await page.setViewport({ width: 1280, height: 900 });
+    const ran = await Promise.all(cases.map((refuse) => recordOf(site, refuse)));
+    await page.goto(`${base}index.html`);
+    await ready(page);
+    await page.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
+    readMenu((await seen(page)).options, ran, 'the page');
+    for (const refuse of cases) {
+        for (const by of ['event', 'line']) {
+            await page.goto(`${base}index.html?refuse=${refuse}${by === 'line' ? '&by=line' : ''}`);
+            await ready(page);
+            readWalk(await walk(page), ran[refuse], by === 'line' ? ran[refuse].byLine : ran[refuse].byEvent, false,
+                `refuse ${refuse}, by ${by}`);
+        }
+    }
+
+    // The switch between the steps by event and by line, from every kind of step.
+    const switched = new Set();
+    for (const refuse of [0, 1, 4]) await switches(page, `${base}index.html?refuse=${refuse}`, ran[refuse], switched, `refuse ${refuse}`);
+
+    // A history entry clicked shows its step, and the entry says so and has the focus.
+    for (const [refuse, by] of [[0, 'event'], [4, 'line'], [1, 'event']]) {
+        const shown = by === 'line' ? ran[refuse].byLine : ran[refuse].byEvent;
+        await page.goto(`${base}index.html?refuse=${refuse}${by === 'line' ? '&by=line' : ''}`);
+        await ready(page);
+        for (const n of [1, Math.ceil(shown.length / 2), shown.length, 2]) {
+            await page.click(`#history li:nth-child(${n}) button`);
+            const have = await seen(page);
+            const what = `refuse ${refuse} by ${by}, entry ${n} clicked`;
+            same([have.position, have.current, have.focusCurrent, have.focusText, new URLSearchParams(have.search).get('step')],
+                [`step ${n} of ${shown.length}`, [have.history[n - 1]], 'step', have.history[n - 1], String(n)],
+                `${what}: the position, the entry marked and focused, the address`);
+            check(have.caption.startsWith(`After ${have.history[n - 1]}: `), `${what}: the caption "${have.caption}"`);
+        }
+    }
+
+    // "show spaces and line breaks": each space a \u2423 and each line break
+    // a \u21b5 before it, in the output and in stdio's buffer, as the reader
+    // steps; and unticked, the text as written.
+    const marked = (text) => text.replaceAll(' ', '\u2423').replaceAll('\n', '\u21b5\n');
+    const both = ran[0].byEvent.findIndex((s) => s.out > 0 && s.printed > s.out) + 1;
+    await page.goto(`${base}index.html?refuse=0&step=${both}`);
+    await ready(page);
+    for (const [how, take, step, ticked] of [['ticked', () => page.click('#visible'), both, true],
+        ['ticked, then Forward', () => page.click('#forward'), both + 1, true],
+        ['unticked', () => page.click('#visible'), both + 1, false]]) {
+        await take();
+        const s = ran[0].byEvent[step - 1];
+        const have = await seen(page);
+        const shown = ticked ? marked : (text) => text;
+        same([have.stdout, have.buffer], [shown(utf8.decode(ran[0].out.slice(0, s.out))),
+            shown(utf8.decode(ran[0].printed.slice(s.out, s.printed)))], `the box "show spaces and line breaks" ${how}, step ${step}`);
+    }
+
+    // Which controls look enabled, by their computed style: at either end,
+    // Start and Back, or Forward and End, look disabled, and no other.
+    for (const [step, off] of [[0, ['first', 'back']], [5, []], [plain.length, ['forward', 'last']]]) {
+        await page.goto(`${base}index.html?refuse=0&step=${step}`);
+        await ready(page);
+        same(await looks(page), Object.fromEntries(['first', 'back', 'forward', 'last', 'refuse', 'edit']
+            .map((id) => [id, off.includes(id) ? 'disabled' : 'enabled'])), `step ${step}: how the controls look`);
+    }
+    await page.close();
+}
+
+async function checkReaders() {
+    const page = await newPage('readers');
+    await page.setViewport({ width: 1280, height: 900 });
     // Keys, and a link to one step.
     await page.goto(`${base}index.html?refuse=3&step=2`);
     await ready(page);
@@ -828,43 +1266,7 @@ try {
         await ready(page);
         same((await seen(page)).notice, '', `?${query}, then request 2 chosen: the notice`);
     }
-    // The largest request that the page takes, as Czech writes a number.
-    await page.goto(`${base}index.html?refuse=9999999999999999999999&lang=cs`);
-    await ready(page);
-    const large = (await seen(page)).notice;
-    check(large.includes('to je víc než 999\u00a0999'), `?refuse=9999999999999999999999&lang=cs: the notice "${large}"`);
 
-    // In Czech: chosen by the address, by the switch or by the browser's
-    // language; every word that the page shows or names an element by is
-    // one of the Czech catalog's, counts take the Czech plural forms, and
-    // the address keeps the choice.
-    // The program's own names, which the page's text may give as they are.
-    const names = new Set([...source.join('\n').matchAll(/\b(?:int|void|char)\b[\s*]+(\w+)\s*[(=,);]/g)]
-        .map((m) => m[1].toLowerCase()));
-    const czechWords = new Set(Object.values(JSON.parse(gunzipSync(await readFile(join(site, 'cs.json.gz'))).toString('utf8')))
-        .flatMap((entry) => (typeof entry === 'string' ? [entry] : Object.values(entry)))
-        .flatMap((text) => text.toLowerCase().match(/\p{L}+/gu) ?? []));
-    // The words of the page's own text: not the program's source, output,
-    // names (code) and quoted messages, nor the switch's other language.
-    const pageWords = (page) => page.evaluate(() => {
-        for (const details of document.querySelectorAll('details')) details.open = true;
-        const skipped = '#source, #stdout, #buffer, #stderr, code, noscript, script, #languages';
-        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
-        const texts = [document.title];
-        for (let node = walker.nextNode(); node; node = walker.nextNode())
-            if (!node.parentElement.closest(skipped) && node.parentElement.checkVisibility()) texts.push(node.textContent);
-        for (const element of document.querySelectorAll('[aria-label]')) texts.push(element.getAttribute('aria-label'));
-        for (const element of document.querySelectorAll('[aria-describedby]'))
-            texts.push(document.getElementById(element.getAttribute('aria-describedby')).textContent);
-        return { lang: document.documentElement.lang,
-            words: texts.join(' ').replace(/"[^"]*"|0x[0-9a-f]+/g, ' ').toLowerCase().match(/\p{L}+/gu) ?? [] };
-    });
-    const inCzech = async (page, what) => {
-        const { lang, words } = await pageWords(page);
-        same(lang, 'cs', `${what}: the page's language`);
-        const foreign = [...new Set(words.filter((word) => !czechWords.has(word) && !names.has(word)))];
-        same(foreign, [], `${what}: words that the Czech catalog lacks`);
-    };
     // The glossary, in view as the page opens, names every name that the
     // source declares (but main, i and j, which are C's own) and both of
     // the program's messages.
@@ -876,253 +1278,6 @@ try {
         check(new RegExp(`(^|[^\\w])${name.replace(/[.*]/g, '\\$&')}($|[^\\w])`).test(glossary),
             `the glossary in view does not name ${name}`);
     check(declared.length > 0, "the test finds no name that the source declares");
-    const czech = await newPage('Czech');
-    await czech.setViewport({ width: 1280, height: 900 });
-    for (const [refuse, at] of [[0, 0], [0, 12], [0, plain.length], [4, 9], [1, expected(1).length]]) {
-        await czech.goto(`${base}index.html?lang=cs&refuse=${refuse}&step=${at}`);
-        await ready(czech);
-        await inCzech(czech, `in Czech, refuse ${refuse}, step ${at}`);
-        if (refuse === 4) await axe(czech, 'in Czech, refuse 4, step 9');
-    }
-    // On the narrowest phone, the Czech words of the drawing fit.
-    await czech.setViewport({ width: 320, height: 568 });
-    await czech.goto(`${base}index.html?lang=cs&refuse=4&step=10`);
-    await ready(czech);
-    same(await clashes(czech), [], 'in Czech at 320 px, refuse 4, step 10: texts of the drawing that run into each other');
-    await czech.setViewport({ width: 1280, height: 900 });
-    // 1 blok, 2 bloky, 5 bloků: the caption at the steps that hold so many.
-    for (const [n, words] of [[1, '1 blok '], [2, '2 bloky '], [5, '5 bloků ']]) {
-        const at = expected(0).findIndex((s) => [...s.blocks.values()].filter((b) => !b.freed).length === n) + 1;
-        await czech.goto(`${base}index.html?lang=cs&step=${at}`);
-        await ready(czech);
-        const { caption } = await seen(czech);
-        check(caption.includes(`program má ${words.trim()} a`), `in Czech at step ${at}, ${n} held: "${caption}"`);
-    }
-    // The switch, both ways, keeps the run and the step, and the address keeps the language.
-    await czech.goto(`${base}index.html?refuse=4&step=9`);
-    await ready(czech);
-    await Promise.all([czech.waitForNavigation(), czech.click('#languages a[lang="cs"]')]);
-    await ready(czech);
-    await inCzech(czech, 'the switch to Czech');
-    await czech.keyboard.press('ArrowRight');
-    same([(await seen(czech)).search, (await seen(czech)).position], ['?lang=cs&refuse=4&step=10',
-        `krok 10 z\u00a0${expected(4).length}`], 'the switch to Czech, then a step');
-    await Promise.all([czech.waitForNavigation(), czech.click('#languages a[lang="en"]')]);
-    await ready(czech);
-    same([(await pageWords(czech)).lang, (await seen(czech)).search, (await seen(czech)).position],
-        ['en', '?lang=en&refuse=4&step=10', `step 10 of ${expected(4).length}`], 'the switch back to English');
-    // The language named in any case; the Czech page's quotation marks.
-    await czech.goto(`${base}index.html?lang=CS&refuse=-1&step=3`);
-    await ready(czech);
-    await inCzech(czech, '?lang=CS');
-    const quotedIn = await seen(czech);
-    same([quotedIn.search, quotedIn.notice.includes('refuse=\u201e-1\u201c')], ['?lang=cs&refuse=0&step=3', true],
-        `?lang=CS&refuse=-1: the address, and the notice "${quotedIn.notice}"`);
-    // A browser that prefers Czech gets the page in Czech, and an address without a language.
-    const preferring = await newPage('a browser preferring Czech');
-    await preferring.evaluateOnNewDocument(() =>
-        Object.defineProperty(navigator, 'languages', { get: () => ['cs-CZ', 'en'] }));
-    await preferring.goto(`${base}index.html?step=3`);
-    await ready(preferring);
-    await inCzech(preferring, 'a browser preferring Czech');
-    same((await seen(preferring)).search, '?refuse=0&step=3', 'a browser preferring Czech: the address');
-    await preferring.close();
-    await czech.close();
-
-    // Each mistake of tests/mistakes.txt, built into the page, in the run
-    // that its line names: the page still loads and steps, names the
-    // mistake at the step and line where it goes wrong (its first fault),
-    // with the lines of its cause and its block's history and the words of
-    // the table, keeps every step before it, and marks in the refusal menu
-    // each run that goes wrong. A run that goes right marks nothing, and
-    // where the table gives words, shows them at their line, in the frame
-    // of the function there. The <= hint stands only where the table has it.
-    const table = (await readFile(join(dirname(sourceFile), '..', 'tests', 'mistakes.txt'), 'utf8'))
-        .split('\n').filter((line) => /^[a-z]/.test(line)).map((line) => {
-            const [name, , refuse, wrong, , at, causes, ...words] = line.split('\t');
-            return { name, refuse: Number(refuse), wrong: wrong === '-' ? [] : wrong.split(' ').map(Number),
-                at: at === '-' ? null : at, causes: causes === '-' ? [] : causes.split(' && '),
-                words: words.filter((w) => w !== '-') };
-        });
-    check(table.length > 0 && table.every((row) => Number.isInteger(row.refuse) && row.wrong.every(Number.isInteger)),
-        `tests/mistakes.txt: a line without its columns: ${JSON.stringify(table)}`);
-    // The line of a copy that a column names: a regular expression, N: before it for its Nth match.
-    const lineIn = (copy, column) => {
-        const [, nth = '1', pattern] = /^(?:(\d+):)?(.*)$/.exec(column);
-        return copy.map((text, i) => (new RegExp(pattern).test(text) ? i + 1 : 0)).filter(Boolean)[Number(nth) - 1];
-    };
-    const mistaken = await newPage('a faulty page');
-    await mistaken.setViewport({ width: 1280, height: 900 });
-    const wrongWords = / goes wrong/;
-    for (const { name: mistake, refuse, wrong, at, causes, words } of table) {
-        const made = await readFile(join(faulty, mistake, 'made.txt'), 'utf8');
-        if (!check(made === 'built\n', `${mistake}: not built: ${made}`)) continue;
-        const copy = (await readFile(join(faulty, mistake, 'main.cpp'), 'utf8')).split('\n');
-        if (!check(copy.join('\n') !== source.join('\n'), `${mistake}: its edit changes nothing in ${sourceFile}`)) continue;
-        await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=999`);
-        await ready(mistaken);
-        await mistaken.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
-        const have = await seen(mistaken);
-        // The menu: each run that goes wrong marked, and no other.
-        const marked = have.options.flatMap((option, k) => (wrongWords.test(option) ? [k] : []));
-        const last = have.options.length - 1; // past the last request: none refused
-        same(marked, wrong.includes(0) ? [...wrong, last] : wrong, `${mistake}: the refusals marked in the menu as going wrong (${have.options.join(' | ')})`);
-        const fault = have.faults[0] ?? -1;
-        // Where a loop that never ends is stopped, any line of the loop.
-        const lines = at === null ? [] : at.split(' || ').map((column) => lineIn(copy, column));
-        check(lines.every((n) => n !== undefined), `${mistake}: no line of its copy matches ${at}`);
-        const stoppedAt = Number(/^line (\d+): /.exec(have.history[fault] ?? '')?.[1]);
-        const line = at === null ? null : lines.includes(stoppedAt) ? stoppedAt : lines[0];
-        if (wrong.length === 0 || !wrong.includes(refuse)) {
-            same(have.faults, [], `${mistake}: steps named as faults in a run that goes right`);
-            check(!wrongWords.test(have.notice), `${mistake}: the notice of a run that goes right "${have.notice}"`);
-        } else if (check(fault >= 0, `${mistake}: no step is named as a fault: ${JSON.stringify(have.history.slice(-3))}`)) {
-            const entry = have.history[fault];
-            check(entry.startsWith(`line ${line}: `), `${mistake}: named at "${entry}", not at line ${line}`);
-            for (const cause of causes) {
-                const named = lineIn(copy, cause);
-                check(new RegExp(`\\bline ${named}\\b`).test(entry.slice(`line ${line}: `.length)),
-                    `${mistake}: "${entry}" does not name line ${named} (${cause})`);
-            }
-            check(have.notice.includes(`goes wrong at step ${fault + 1}, line ${line}, in `) && have.notice.includes(
-                entry.slice(`line ${line}: `.length)), `${mistake}: the notice "${have.notice}"`);
-        }
-        const from = Math.max(0, fault);
-        const after = have.history.slice(from).join('\n');
-        for (const w of words) check(after.includes(w), `${mistake}: no history entry from step ${from + 1} says "${w}"`);
-        const hinted = have.history.some((entry) => !entry.startsWith("the page's runner") &&
-            entry.includes('(<= where < belongs)'));
-        same(hinted, words.includes('(<= where < belongs)'), `${mistake}: the history gives the <= hint`);
-        // What each printf put, as it put it, though the run never wrote it:
-        // lines of the listing (the last perhaps in part) or the message.
-        check(!have.history.some((entry) => entry.includes('printf put ""')),
-            `${mistake}: a print of nothing in ${JSON.stringify(have.history.filter((e) => e.includes('printf put')))}`);
-        const listed = listing.split('\n');
-        check(have.buffer.split('\n').every((part) => part === message || listed.some((row) => row.startsWith(part))),
-            `${mistake}: stdio's buffer at the end holds what printf did not put: ${JSON.stringify(have.buffer)}`);
-        // Output that a trap left in stdio's buffer, as many bytes as it says.
-        const waiting = /(\d+) bytes that printf put still wait/.exec(after)?.[1];
-        if (waiting) same(new TextEncoder().encode(have.buffer).length, Number(waiting), `${mistake}: the buffer at the end`);
-        if (line === null) continue;
-        const shown = fault >= 0 ? fault : have.history.findIndex((entry) => entry.includes(words[0]));
-        if (!check(shown >= 0, `${mistake}: no history entry says "${words[0]}"`)) continue;
-        check(have.history[shown].startsWith(`line ${line}: `), `${mistake}: "${have.history[shown]}", not at line ${line}`);
-        await mistaken.keyboard.press('Home');
-        same((await seen(mistaken)).position, `step 0 of ${have.history.length}`, `${mistake}: Home`);
-        await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=${shown + 1}`);
-        await ready(mistaken);
-        const there = await seen(mistaken);
-        same(there.marked, [line], `${mistake}: the source line marked at its step`);
-        check(there.entryInBox, `${mistake}: at its step, its history entry is scrolled out of its box`);
-        check(there.caption.includes(have.history[shown].slice(`line ${line}: `.length)),
-            `${mistake}: the caption at its step "${there.caption}"`);
-        // The frame shown is that of the function the line is in, at that line.
-        const within = copy.slice(0, line).findLastIndex((text) => /^(?:void|int)[\s*]+\w+\(/.test(text));
-        const owner = /^(?:void|int)[\s*]+(\w+)\(/.exec(copy[within])?.[1];
-        const main = owner === 'main' && /main returned/.test(have.history[shown]);
-        check(main || there.stack.at(-1)?.startsWith(`${owner}, line ${line}`),
-            `${mistake}: the stack at its step ${JSON.stringify(there.stack)}, not ${owner} at line ${line}`);
-        // A step past the end of a block of exact size draws the guard bytes
-        // after it, the one it reaches marked, and says so in the drawing's words.
-        const past = /(matice(?:\[\d+\])?)\[(\d+)\] is (?:read|written) past the end/.exec(have.history[shown]);
-        const guard = past && hinted ? past[1] : null;
-        const guards = there.blocks.flatMap((b) => (b.words.includes('fdfdfdfd') ? [[b.name, b.words.filter((w) => w === 'fdfdfdfd')]] : []));
-        if (guard) same(guards, [[guard, Array(4).fill('fdfdfdfd')]], `${mistake}: the guard bytes drawn at its step`);
-        const said = (await told(mistaken, '#drawing'))?.description ?? '';
-        check(!guard || said.includes(`16 guard bytes, each 0xfd, which this step reaches at [${past[2]}]`),
-            `${mistake}: the drawing's words at its step "${said}"`);
-    }
-    // A run chosen can be stopped before it ends (here one that the budget
-    // would stop, waiting in the worker behind those tried): the run shown
-    // stays, with its refusal in the menu, and the notice says so.
-    await mistaken.goto(`${base}faulty/loop-without-end/index.html?refuse=0&step=3`);
-    await ready(mistaken);
-    const before = await seen(mistaken);
-    const pressed = await mistaken.evaluate(() => {
-        const select = document.getElementById('refuse');
-        select.value = '5';
-        select.dispatchEvent(new Event('change'));
-        document.getElementById('stop').click();
-        return document.body.dataset.state;
-    });
-    await ready(mistaken);
-    const stoppedRun = await seen(mistaken);
-    same([pressed, stoppedRun.selected.startsWith('none'), stoppedRun.position, stoppedRun.search],
-        ['running', true, before.position, before.search], 'a run stopped: the run shown, then and after');
-    check(stoppedRun.notice.includes('was stopped before it ended'), `a run stopped: the notice "${stoppedRun.notice}"`);
-    await mistaken.close();
-
-    // A value that is one of the heap wrapper's fills says so beside it:
-    // each number that the program printed from the guard bytes, in both
-    // languages, and no other. On the narrowest phone, the step that writes
-    // past a row draws the row's guard cells, each labelled as its 4 bytes,
-    // at 12 px or more, in a box of its own that scrolls sideways.
-    const filling = await newPage('the fills');
-    await filling.setViewport({ width: 1280, height: 900 });
-    for (const [language, note] of [['en', ' (-33686019 is 0xfdfdfdfd: the heap wrapper\'s guard bytes)'],
-        ['cs', ' (-33686019 je 0xfdfdfdfd: ochranné bajty kontrolní vrstvy haldy)']]) {
-        await filling.goto(`${base}faulty/read-past-row/index.html?lang=${language}&step=999`);
-        await ready(filling);
-        const prints = (await seen(filling)).history.filter((entry) => /printf /.test(entry));
-        same(prints.filter((entry) => entry.includes('"-33686019 "')).length, R, `${language}: the guard bytes printed`);
-        same(prints.filter((entry) => entry.includes(note)), prints.filter((entry) => entry.includes('"-33686019 "')),
-            `${language}: the prints that say that -33686019 is the guard bytes`);
-    }
-    // And so each fill, as a number and as an address, where the page
-    // shows a variable's value or a value stored.
-    same(await filling.evaluate(async () => {
-        const { noted } = await import('./draw.js');
-        return [[0xfdfdfdfd, false], [0xdddddddd, true], [0xa5a5a5a5, false], [0xfdfdfdfc, false], [0xdddddddd, false]]
-            .map(([word, isArray]) => noted(word | 0, isArray));
-    }), ['-33686019 (0xfdfdfdfd: ochranné bajty kontrolní vrstvy haldy)', '0xdddddddd (výplň uvolněného bloku od kontrolní vrstvy haldy)',
-        '-1515870811 (0xa5a5a5a5: výplň nového bloku od kontrolní vrstvy haldy, nic do něj nebylo uloženo)', '-33686020',
-        '-572662307 (0xdddddddd: výplň uvolněného bloku od kontrolní vrstvy haldy)'], 'in Czech, each fill said beside it');
-    await filling.setViewport({ width: 320, height: 568 });
-    await filling.goto(`${base}faulty/write-past-row/index.html?step=999`);
-    await ready(filling);
-    const past = (await seen(filling)).history.findIndex((entry) => entry.includes('is written past the end of')) + 1;
-    await filling.goto(`${base}faulty/write-past-row/index.html?step=${past - 1}`);
-    await ready(filling);
-    await filling.focus('#forward');
-    await filling.keyboard.press('ArrowRight');
-    const narrow = await filling.evaluate(() => {
-        const svg = document.getElementById('drawing');
-        const box = document.getElementById('drawing-box');
-        return { guards: [...svg.querySelectorAll('text')].filter((text) => text.textContent === 'fdfdfdfd').length,
-            smallest: Math.min(...[...svg.querySelectorAll('text')].map((text) =>
-                parseFloat(getComputedStyle(text).fontSize) * Math.hypot(text.getScreenCTM().a, text.getScreenCTM().b))),
-            scrolls: box.scrollWidth > box.clientWidth && box.scrollWidth >= svg.getBoundingClientRect().width,
-            sideways: document.documentElement.scrollWidth > window.innerWidth, stop: box.tabIndex === 0 };
-    });
-    same(narrow, { guards: 4, smallest: 12, scrolls: true, sideways: false, stop: true },
-        `write-past-row at 320 px, step ${past}: the guard cells, the smallest text, the drawing's box`);
-    await axe(filling, `write-past-row at 320 px, step ${past}`);
-    await filling.keyboard.press('ArrowRight');
-    same(await filling.$eval('#drawing-box', (box) => [box.scrollWidth > box.clientWidth, box.tabIndex === 0]), [false, false],
-        `write-past-row at 320 px, step ${past + 1}: the drawing's box scrolls, and is a tab stop`);
-    await filling.close();
-
-    // While the module loads the page says so and its controls wait; keys
-    // pressed then do nothing; a module that cannot load is said.
-    serve = 'slow';
-    await page.goto(`${base}index.html`, { waitUntil: 'domcontentloaded' });
-    await page.keyboard.press('ArrowRight');
-    let have = await seen(page);
-    check(have.status.startsWith('Loading'), `while loading, the status says "${have.status}"`);
-    same(have.buttons.map((b) => b.disabled), [true, true, true, true], 'while loading, buttons disabled');
-    await unfinished(page, 'while loading');
-    serve = 'plain';
-    release();
-    await ready(page);
-    same((await seen(page)).position, `step 0 of ${plain.length}`, 'after loading, the position');
-    serve = 'broken';
-    await page.goto(`${base}index.html`);
-    await ready(page);
-    have = await seen(page);
-    check(have.status.includes('could not run the program') && have.status.includes('matice.wasm.gz'),
-        `a module that cannot load: the status says "${have.status}"`);
-    await unfinished(page, 'a module that cannot load');
-    serve = 'plain';
 
     // On a phone, whatever takes the focus stays clear of the sticky
     // controls, and Tab goes down the screen.
@@ -1230,7 +1385,7 @@ try {
         [375, 812], [320, 568]]) {
         await screens.setViewport({ width, height, deviceScaleFactor: zoom });
         const projector = width === 1024 && height === 768;
-        for (const language of ['en', 'cs']) {
+        for (const language of languages) {
             for (const refuse of cases) {
                 const where = `${width} x ${height}, ${language}, refuse ${refuse}`;
                 await screens.goto(`${base}index.html?lang=${language}&refuse=${refuse}`);
@@ -1280,6 +1435,336 @@ try {
         }
     }
     await screens.close();
+    await page.close();
+}
+
+async function checkFaults() {
+    // Each mistake of tests/mistakes.txt, built into the page, in the run
+    // that its line names: the page still loads and steps, names the
+    // mistake at the step and line where it goes wrong (its first fault),
+    // with the lines of its cause and its block's history and the words of
+    // the table, keeps every step before it, and marks in the refusal menu
+    // each run that goes wrong. A run that goes right marks nothing, and
+    // where the table gives words, shows them at their line, in the frame
+    // of the function there. The <= hint stands only where the table has it.
+    // The line of a copy that a column names: a regular expression, N: before it for its Nth match.
+    const lineIn = (copy, column) => {
+        const [, nth = '1', pattern] = /^(?:(\d+):)?(.*)$/.exec(column);
+        return copy.map((text, i) => (new RegExp(pattern).test(text) ? i + 1 : 0)).filter(Boolean)[Number(nth) - 1];
+    };
+    const mistaken = await newPage('a faulty page');
+    await mistaken.setViewport({ width: 1280, height: 900 });
+    const wrongWords = / goes wrong/;
+    for (const { name: mistake, refuse, wrong, at, causes, words } of table) {
+        const made = await readFile(join(faulty, mistake, 'made.txt'), 'utf8');
+        if (!check(made === 'built\n', `${mistake}: not built: ${made}`)) continue;
+        const copy = (await readFile(join(faulty, mistake, 'main.cpp'), 'utf8')).split('\n');
+        if (!check(copy.join('\n') !== source.join('\n'), `${mistake}: its edit changes nothing in ${sourceFile}`)) continue;
+        await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=999`);
+        await ready(mistaken);
+        await mistaken.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
+        const have = await seen(mistaken);
+        // The menu: each run that goes wrong marked, and no other.
+        const marked = have.options.flatMap((option, k) => (wrongWords.test(option) ? [k] : []));
+        const last = have.options.length - 1; // past the last request: none refused
+        same(marked, wrong.includes(0) ? [...wrong, last] : wrong, `${mistake}: the refusals marked in the menu as going wrong (${have.options.join(' | ')})`);
+        const fault = have.faults[0] ?? -1;
+        // Where a loop that never ends is stopped, any line of the loop.
+        const lines = at === null ? [] : at.split(' || ').map((column) => lineIn(copy, column));
+        check(lines.every((n) => n !== undefined), `${mistake}: no line of its copy matches ${at}`);
+        const stoppedAt = Number(/^line (\d+): /.exec(have.history[fault] ?? '')?.[1]);
+        const line = at === null ? null : lines.includes(stoppedAt) ? stoppedAt : lines[0];
+        if (wrong.length === 0 || !wrong.includes(refuse)) {
+            same(have.faults, [], `${mistake}: steps named as faults in a run that goes right`);
+            check(!wrongWords.test(have.notice), `${mistake}: the notice of a run that goes right "${have.notice}"`);
+        } else if (check(fault >= 0, `${mistake}: no step is named as a fault: ${JSON.stringify(have.history.slice(-3))}`)) {
+            const entry = have.history[fault];
+            check(entry.startsWith(`line ${line}: `), `${mistake}: named at "${entry}", not at line ${line}`);
+            for (const cause of causes) {
+                const named = lineIn(copy, cause);
+                check(new RegExp(`\\bline ${named}\\b`).test(entry.slice(`line ${line}: `.length)),
+                    `${mistake}: "${entry}" does not name line ${named} (${cause})`);
+            }
+            check(have.notice.includes(`goes wrong at step ${fault + 1}, line ${line}, in `) && have.notice.includes(
+                entry.slice(`line ${line}: `.length)), `${mistake}: the notice "${have.notice}"`);
+        }
+        const from = Math.max(0, fault);
+        const after = have.history.slice(from).join('\n');
+        for (const w of words) check(after.includes(w), `${mistake}: no history entry from step ${from + 1} says "${w}"`);
+        const hinted = have.history.some((entry) => !entry.startsWith("the page's runner") &&
+            entry.includes('(<= where < belongs)'));
+        same(hinted, words.includes('(<= where < belongs)'), `${mistake}: the history gives the <= hint`);
+        // What each printf put, as it put it, though the run never wrote it:
+        // lines of the listing (the last perhaps in part) or the message.
+        check(!have.history.some((entry) => entry.includes('printf put ""')),
+            `${mistake}: a print of nothing in ${JSON.stringify(have.history.filter((e) => e.includes('printf put')))}`);
+        const listed = listing.split('\n');
+        check(have.buffer.split('\n').every((part) => part === message || listed.some((row) => row.startsWith(part))),
+            `${mistake}: stdio's buffer at the end holds what printf did not put: ${JSON.stringify(have.buffer)}`);
+        // Output that a trap left in stdio's buffer, as many bytes as it says.
+        const waiting = /(\d+) bytes that printf put still wait/.exec(after)?.[1];
+        if (waiting) same(new TextEncoder().encode(have.buffer).length, Number(waiting), `${mistake}: the buffer at the end`);
+        if (line === null) continue;
+        const shown = fault >= 0 ? fault : have.history.findIndex((entry) => entry.includes(words[0]));
+        if (!check(shown >= 0, `${mistake}: no history entry says "${words[0]}"`)) continue;
+        check(have.history[shown].startsWith(`line ${line}: `), `${mistake}: "${have.history[shown]}", not at line ${line}`);
+        await mistaken.keyboard.press('Home');
+        same((await seen(mistaken)).position, `step 0 of ${have.history.length}`, `${mistake}: Home`);
+        await mistaken.goto(`${base}faulty/${mistake}/index.html?refuse=${refuse}&step=${shown + 1}`);
+        await ready(mistaken);
+        const there = await seen(mistaken);
+        same(there.marked, [line], `${mistake}: the source line marked at its step`);
+        check(there.entryInBox, `${mistake}: at its step, its history entry is scrolled out of its box`);
+        check(there.caption.includes(have.history[shown].slice(`line ${line}: `.length)),
+            `${mistake}: the caption at its step "${there.caption}"`);
+        // The frame shown is that of the function the line is in, at that line.
+        const within = copy.slice(0, line).findLastIndex((text) => /^(?:void|int)[\s*]+\w+\(/.test(text));
+        const owner = /^(?:void|int)[\s*]+(\w+)\(/.exec(copy[within])?.[1];
+        const main = owner === 'main' && /main returned/.test(have.history[shown]);
+        check(main || there.stack.at(-1)?.startsWith(`${owner}, line ${line}`),
+            `${mistake}: the stack at its step ${JSON.stringify(there.stack)}, not ${owner} at line ${line}`);
+        // A step past the end of a block of exact size draws the guard bytes
+        // after it, the one it reaches marked, and says so in the drawing's words.
+        const past = /(matice(?:\[\d+\])?)\[(\d+)\] is (?:read|written) past the end/.exec(have.history[shown]);
+        const guard = past && hinted ? past[1] : null;
+        const guards = there.blocks.flatMap((b) => (b.words.includes('fdfdfdfd') ? [[b.name, b.words.filter((w) => w === 'fdfdfdfd')]] : []));
+        if (guard) same(guards, [[guard, Array(4).fill('fdfdfdfd')]], `${mistake}: the guard bytes drawn at its step`);
+        const said = (await told(mistaken, '#drawing'))?.description ?? '';
+        check(!guard || said.includes(`16 guard bytes, each 0xfd, which this step reaches at [${past[2]}]`),
+            `${mistake}: the drawing's words at its step "${said}"`);
+    }
+    // A run chosen can be stopped before it ends (here one that the budget
+    // would stop, waiting in the worker behind those tried): the run shown
+    // stays, with its refusal in the menu, and the notice says so.
+    await mistaken.goto(`${base}faulty/loop-without-end/index.html?refuse=0&step=3`);
+    await ready(mistaken);
+    const before = await seen(mistaken);
+    const pressed = await mistaken.evaluate(() => {
+        const select = document.getElementById('refuse');
+        select.value = '5';
+        select.dispatchEvent(new Event('change'));
+        document.getElementById('stop').click();
+        return document.body.dataset.state;
+    });
+    await ready(mistaken);
+    const stoppedRun = await seen(mistaken);
+    same([pressed, stoppedRun.selected.startsWith('none'), stoppedRun.position, stoppedRun.search],
+        ['running', true, before.position, before.search], 'a run stopped: the run shown, then and after');
+    check(stoppedRun.notice.includes('was stopped before it ended'), `a run stopped: the notice "${stoppedRun.notice}"`);
+    await mistaken.close();
+
+    // Every run of each mistake's page that goes wrong, and the one that
+    // its line opens, at every step by event, read against its own record:
+    // the status (after a trap, and the heap wrapper's note at the last step
+    // alone), the notice, the panes, the caption, the drawing and every
+    // number of the history; the run that its line opens by line too, in
+    // the narrow drawing of a phone, and opened at its last step and past
+    // it; the menu; and the switch between the steps by event and by line
+    // from every kind of step that goes wrong.
+    const walker = await newPage('the faulty runs');
+    const switched = new Set(ordinary.flatMap((kind) => [`event ${kind}`, `line ${kind}`]));
+    for (const { name: mistake, refuse } of table) {
+        const dir = join(faulty, mistake);
+        if (await readFile(join(dir, 'made.txt'), 'utf8') !== 'built\n') continue; // said above
+        const requested = (await recordOf(dir, 0)).requests;
+        const ran = await Promise.all(Array.from({ length: requested + 2 }, (_, r) => recordOf(dir, r)));
+        const url = `${base}faulty/${mistake}/index.html`;
+        await walker.setViewport({ width: 1280, height: 900 });
+        await walker.goto(`${url}?refuse=0`);
+        await ready(walker);
+        await walker.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
+        readMenu((await seen(walker)).options, ran, mistake);
+        let end = null; // the last step of the run that its line opens, as walked
+        for (const [r, record] of ran.entries()) {
+            if (r !== refuse && wrongAt(record.byEvent) < 0) continue;
+            await walker.goto(`${url}?refuse=${r}`);
+            await ready(walker);
+            const walked = await walk(walker);
+            readWalk(walked, record, record.byEvent, false, `${mistake}, refuse ${r}, by event`);
+            if (r === refuse) end = walked.steps.at(-1);
+        }
+        const record = ran[refuse];
+        await walker.goto(`${url}?refuse=${refuse}&by=line`);
+        await ready(walker);
+        readWalk(await walk(walker), record, record.byLine, false, `${mistake}, refuse ${refuse}, by line`);
+        // Opened at its last step, and at the step past it.
+        const total = record.byEvent.length;
+        for (const [step, past] of [[total, ''], [total + 1, ` The address asks for step ${total + 1}; the run has ${total} steps: showing the last.`]]) {
+            await walker.goto(`${url}?refuse=${refuse}&step=${step}`);
+            await ready(walker);
+            const have = await seen(walker);
+            same([have.position, have.status, have.notice], [`step ${total} of ${total}`, end.status, (end.notice + past).trim()],
+                `${mistake}: opened at step ${step}: the position, the status and the notice`);
+        }
+        await switches(walker, `${url}?refuse=${refuse}`, record, switched, mistake);
+        // In the narrow drawing of a phone: every step, and the fault's step
+        // with no text that runs into another, none under 12 px.
+        await walker.setViewport({ width: 320, height: 568 });
+        await walker.goto(`${url}?refuse=${refuse}`);
+        await ready(walker);
+        readWalk(await walk(walker), record, record.byEvent, true, `${mistake} at 320 px, refuse ${refuse}`);
+        const fault = wrongAt(record.byEvent);
+        if (fault < 0) continue;
+        await walker.goto(`${url}?refuse=${refuse}&step=${fault + 1}`);
+        await ready(walker);
+        same(await clashes(walker), [], `${mistake} at 320 px, step ${fault + 1}: texts of the drawing that run into each other`);
+        const smallest = await walker.evaluate(() => Math.min(...[...document.querySelectorAll('#drawing text')].map((text) =>
+            parseFloat(getComputedStyle(text).fontSize) * Math.hypot(text.getScreenCTM().a, text.getScreenCTM().b))));
+        check(smallest >= 12, `${mistake} at 320 px, step ${fault + 1}: text drawn at ${smallest.toFixed(1)} px`);
+    }
+    await walker.close();
+
+    // A value that is one of the heap wrapper's fills says so beside it:
+    // each number that the program printed from the guard bytes, in both
+    // languages, and no other. On the narrowest phone, the step that writes
+    // past a row draws the row's guard cells, each labelled as its 4 bytes,
+    // at 12 px or more, in a box of its own that scrolls sideways.
+    const filling = await newPage('the fills');
+    await filling.setViewport({ width: 1280, height: 900 });
+    for (const [language, note] of [['en', ' (-33686019 is 0xfdfdfdfd: the heap wrapper\'s guard bytes)'],
+        ['cs', ' (-33686019 je 0xfdfdfdfd: ochranné bajty kontrolní vrstvy haldy)']]) {
+        await filling.goto(`${base}faulty/read-past-row/index.html?lang=${language}&step=999`);
+        await ready(filling);
+        const prints = (await seen(filling)).history.filter((entry) => /printf /.test(entry));
+        same(prints.filter((entry) => entry.includes('"-33686019 "')).length, R, `${language}: the guard bytes printed`);
+        same(prints.filter((entry) => entry.includes(note)), prints.filter((entry) => entry.includes('"-33686019 "')),
+            `${language}: the prints that say that -33686019 is the guard bytes`);
+    }
+    // And so each fill, as a number and as an address, where the page
+    // shows a variable's value or a value stored.
+    same(await filling.evaluate(async () => {
+        const { noted } = await import('./draw.js');
+        return [[0xfdfdfdfd, false], [0xdddddddd, true], [0xa5a5a5a5, false], [0xfdfdfdfc, false], [0xdddddddd, false]]
+            .map(([word, isArray]) => noted(word | 0, isArray));
+    }), ['-33686019 (0xfdfdfdfd: ochranné bajty kontrolní vrstvy haldy)', '0xdddddddd (výplň uvolněného bloku od kontrolní vrstvy haldy)',
+        '-1515870811 (0xa5a5a5a5: výplň nového bloku od kontrolní vrstvy haldy, nic do něj nebylo uloženo)', '-33686020',
+        '-572662307 (0xdddddddd: výplň uvolněného bloku od kontrolní vrstvy haldy)'], 'in Czech, each fill said beside it');
+    await filling.setViewport({ width: 320, height: 568 });
+    await filling.goto(`${base}faulty/write-past-row/index.html?step=999`);
+    await ready(filling);
+    const past = (await seen(filling)).history.findIndex((entry) => entry.includes('is written past the end of')) + 1;
+    await filling.goto(`${base}faulty/write-past-row/index.html?step=${past - 1}`);
+    await ready(filling);
+    await filling.focus('#forward');
+    await filling.keyboard.press('ArrowRight');
+    const narrow = await filling.evaluate(() => {
+        const svg = document.getElementById('drawing');
+        const box = document.getElementById('drawing-box');
+        return { guards: [...svg.querySelectorAll('text')].filter((text) => text.textContent === 'fdfdfdfd').length,
+            smallest: Math.min(...[...svg.querySelectorAll('text')].map((text) =>
+                parseFloat(getComputedStyle(text).fontSize) * Math.hypot(text.getScreenCTM().a, text.getScreenCTM().b))),
+            scrolls: box.scrollWidth > box.clientWidth && box.scrollWidth >= svg.getBoundingClientRect().width,
+            sideways: document.documentElement.scrollWidth > window.innerWidth, stop: box.tabIndex === 0 };
+    });
+    same(narrow, { guards: 4, smallest: 12, scrolls: true, sideways: false, stop: true },
+        `write-past-row at 320 px, step ${past}: the guard cells, the smallest text, the drawing's box`);
+    await axe(filling, `write-past-row at 320 px, step ${past}`);
+    await filling.keyboard.press('ArrowRight');
+    same(await filling.$eval('#drawing-box', (box) => [box.scrollWidth > box.clientWidth, box.tabIndex === 0]), [false, false],
+        `write-past-row at 320 px, step ${past + 1}: the drawing's box scrolls, and is a tab stop`);
+    await filling.close();
+}
+
+async function checkLanguages() {
+    const page = await newPage('languages');
+    await page.setViewport({ width: 1280, height: 900 });
+    // The largest request that the page takes, as Czech writes a number.
+    await page.goto(`${base}index.html?refuse=9999999999999999999999&lang=cs`);
+    await ready(page);
+    const large = (await seen(page)).notice;
+    check(large.includes('to je víc než 999\u00a0999'), `?refuse=9999999999999999999999&lang=cs: the notice "${large}"`);
+
+    // In Czech: chosen by the address, by the switch or by the browser's
+    // language; every word that the page shows or names an element by is
+    // one of the Czech catalog's, counts take the Czech plural forms, and
+    // the address keeps the choice.
+    // The program's own names, which the page's text may give as they are.
+    const names = new Set([...source.join('\n').matchAll(/\b(?:int|void|char)\b[\s*]+(\w+)\s*[(=,);]/g)]
+        .map((m) => m[1].toLowerCase()));
+    const czechWords = new Set(Object.values(JSON.parse(gunzipSync(await readFile(join(site, 'cs.json.gz'))).toString('utf8')))
+        .flatMap((entry) => (typeof entry === 'string' ? [entry] : Object.values(entry)))
+        .flatMap((text) => text.toLowerCase().match(/\p{L}+/gu) ?? []));
+    // The words of the page's own text: not the program's source, output,
+    // names (code) and quoted messages, nor the switch's other language.
+    const pageWords = (page) => page.evaluate(() => {
+        for (const details of document.querySelectorAll('details')) details.open = true;
+        const skipped = '#source, #stdout, #buffer, #stderr, code, noscript, script, #languages';
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        const texts = [document.title];
+        for (let node = walker.nextNode(); node; node = walker.nextNode())
+            if (!node.parentElement.closest(skipped) && node.parentElement.checkVisibility()) texts.push(node.textContent);
+        for (const element of document.querySelectorAll('[aria-label]')) texts.push(element.getAttribute('aria-label'));
+        for (const element of document.querySelectorAll('[aria-describedby]'))
+            texts.push(document.getElementById(element.getAttribute('aria-describedby')).textContent);
+        return { lang: document.documentElement.lang,
+            words: texts.join(' ').replace(/"[^"]*"|0x[0-9a-f]+/g, ' ').toLowerCase().match(/\p{L}+/gu) ?? [] };
+    });
+    const inCzech = async (page, what) => {
+        const { lang, words } = await pageWords(page);
+        same(lang, 'cs', `${what}: the page's language`);
+        const foreign = [...new Set(words.filter((word) => !czechWords.has(word) && !names.has(word)))];
+        same(foreign, [], `${what}: words that the Czech catalog lacks`);
+    };
+
+    const czech = await newPage('Czech');
+    await czech.setViewport({ width: 1280, height: 900 });
+    for (const [refuse, at] of [[0, 0], [0, 12], [0, plain.length], [4, 9], [1, expected(1).length]]) {
+        await czech.goto(`${base}index.html?lang=cs&refuse=${refuse}&step=${at}`);
+        await ready(czech);
+        await inCzech(czech, `in Czech, refuse ${refuse}, step ${at}`);
+        if (refuse === 4) await axe(czech, 'in Czech, refuse 4, step 9');
+    }
+    // On the narrowest phone, the Czech words of the drawing fit.
+    await czech.setViewport({ width: 320, height: 568 });
+    await czech.goto(`${base}index.html?lang=cs&refuse=4&step=10`);
+    await ready(czech);
+    same(await clashes(czech), [], 'in Czech at 320 px, refuse 4, step 10: texts of the drawing that run into each other');
+    await czech.setViewport({ width: 1280, height: 900 });
+    // 1 blok, 2 bloky, 5 bloků: the caption at the steps that hold so many.
+    for (const [n, words] of [[1, '1 blok '], [2, '2 bloky '], [5, '5 bloků ']]) {
+        const at = expected(0).findIndex((s) => [...s.blocks.values()].filter((b) => !b.freed).length === n) + 1;
+        await czech.goto(`${base}index.html?lang=cs&step=${at}`);
+        await ready(czech);
+        const { caption } = await seen(czech);
+        check(caption.includes(`program má ${words.trim()} a`), `in Czech at step ${at}, ${n} held: "${caption}"`);
+    }
+    // The switch, both ways, keeps the run and the step, and the address keeps the language.
+    await czech.goto(`${base}index.html?refuse=4&step=9`);
+    await ready(czech);
+    await Promise.all([czech.waitForNavigation(), czech.click('#languages a[lang="cs"]')]);
+    await ready(czech);
+    await inCzech(czech, 'the switch to Czech');
+    await czech.keyboard.press('ArrowRight');
+    same([(await seen(czech)).search, (await seen(czech)).position], ['?lang=cs&refuse=4&step=10',
+        `krok 10 z\u00a0${expected(4).length}`], 'the switch to Czech, then a step');
+    await Promise.all([czech.waitForNavigation(), czech.click('#languages a[lang="en"]')]);
+    await ready(czech);
+    same([(await pageWords(czech)).lang, (await seen(czech)).search, (await seen(czech)).position],
+        ['en', '?lang=en&refuse=4&step=10', `step 10 of ${expected(4).length}`], 'the switch back to English');
+    // The language named in any case; the Czech page's quotation marks.
+    await czech.goto(`${base}index.html?lang=CS&refuse=-1&step=3`);
+    await ready(czech);
+    await inCzech(czech, '?lang=CS');
+    const quotedIn = await seen(czech);
+    same([quotedIn.search, quotedIn.notice.includes('refuse=\u201e-1\u201c')], ['?lang=cs&refuse=0&step=3', true],
+        `?lang=CS&refuse=-1: the address, and the notice "${quotedIn.notice}"`);
+    // A browser that prefers Czech gets the page in Czech, and an address without a language.
+    const preferring = await newPage('a browser preferring Czech');
+    await preferring.evaluateOnNewDocument(() =>
+        Object.defineProperty(navigator, 'languages', { get: () => ['cs-CZ', 'en'] }));
+    await preferring.goto(`${base}index.html?step=3`);
+    await ready(preferring);
+    await inCzech(preferring, 'a browser preferring Czech');
+    same((await seen(preferring)).search, '?refuse=0&step=3', 'a browser preferring Czech: the address');
+    await preferring.close();
+    await czech.close();
+
+    // The page in one file, in Czech.
+    const file = await newPage('file');
+    await file.goto(pathToFileURL(join(webDir, 'matice-page.html')).href + '?lang=cs&refuse=4&step=9');
+    await ready(file);
+    await inCzech(file, 'the file page in Czech');
+    await file.close();
 
     // Before its script runs (here: never), the page reads as a page, in
     // English, and says what it needs.
@@ -1291,7 +1776,70 @@ try {
         document.getElementById('status').textContent, document.querySelector('noscript p').checkVisibility()]),
     [english.title, english.heading, english.loading, true], 'the page with no script: its title, heading, status and notice');
     await bare.close();
+    // Each language's page: the link to it marked as the one shown, by its
+    // attribute and as it looks (its computed style), and no other; and, with page.js not to be had (the served page opened from
+    // a file), its words in that language.
+    const catalogs = Object.fromEntries(await Promise.all(languages.map(async (language) =>
+        [language, JSON.parse(gunzipSync(await readFile(join(site, `${language}.json.gz`))).toString('utf8'))])));
+    const linksSeen = (page) => page.evaluate(() => [...document.querySelectorAll('#languages a')].map((a) => {
+        const style = getComputedStyle(a);
+        // A link looks like one, underlined; the current one, bold and not.
+        return [a.lang, a.getAttribute('aria-current'), style.textDecorationLine === 'none' && Number(style.fontWeight) >= 600];
+    }));
+    for (const language of languages) {
+        await page.goto(`${base}index.html?lang=${language}&refuse=4&step=3`);
+        await ready(page);
+        const links = await linksSeen(page);
+        same(links.map(([lang]) => lang), languages, `?lang=${language}: the language links`);
+        same(links.filter(([, current]) => current).map(([lang]) => lang), [language], `?lang=${language}: the link marked current`);
+        same(links.filter(([, , looksCurrent]) => looksCurrent).map(([lang]) => lang), [language],
+            `?lang=${language}: the links that look current, bold and not underlined`);
+    }
+    const unfetched = await newPage('the served page from a file, in each language', /CORS|ERR_FAILED|404/);
+    for (const language of languages) {
+        await unfetched.goto(`${pathToFileURL(join(site, 'index.html')).href}?lang=${language}`);
+        await ready(unfetched);
+        const said = catalogs[language];
+        same(await unfetched.evaluate(() => [document.documentElement.lang, document.getElementById('status').textContent,
+            document.getElementById('position').textContent]), [language,
+            `${said['failed.script']} ${said['failed.script.file']}`, said['position.failed']],
+        `the served page from a file, ?lang=${language}: its language, status and position`);
+    }
+    await unfetched.close();
+    await page.bringToFront();
 
+    // The Czech page stepped by line: every count in its words takes the
+    // plural form that Czech gives its number (1 bajt, 2 bajty, 5 bajtů), and
+    // each step's words give the numbers that the English page's give.
+    const rules = new Intl.PluralRules('cs');
+    const counts = Object.values(catalogs.cs).filter((entry) => typeof entry === 'object').flatMap((entry) =>
+        Object.values(entry).map((form) => [entry, new RegExp(`(?<![\\p{L}\\d])(\\d+)${escape(form.replace(/^\{n\}/, ''))}(?![\\p{L}])`, 'gu')]));
+    const misplural = (text) => counts.flatMap(([entry, pattern]) => [...text.matchAll(pattern)]
+        .filter(([form, n]) => (entry[rules.select(Number(n))] ?? entry.other).replace('{n}', n) !== form).map(([form]) => form));
+    const numbers = (text) => (text.match(/0x[0-9a-f]+|\d+/g) ?? []).sort();
+    const texts = (walked) => walked.steps.map((step, k) => [step.position, step.status, step.notice, step.caption,
+        step.description, step.note ?? '', ...step.blocks.flatMap((b) => Object.values(b).map((v) => v ?? '')),
+        k > 0 ? walked.history[k - 1] : '']);
+    for (const [mistake, refuse] of [[null, 0], [null, 4], ['row-too-small', 0]]) {
+        const url = `${base}${mistake ? `faulty/${mistake}/` : ''}index.html?refuse=${refuse}&by=line`;
+        const said = {};
+        for (const language of ['en', 'cs']) {
+            await page.goto(`${url}&lang=${language}`);
+            await ready(page);
+            said[language] = texts(await walk(page));
+        }
+        const what = `in Czech by line, ${mistake ?? 'the program'}, refuse ${refuse}`;
+        if (!same(said.cs.length, said.en.length, `${what}: the steps`)) continue;
+        said.cs.forEach((step, k) => {
+            const wrong = step.flatMap(misplural);
+            check(wrong.length === 0, `${what}, step ${k}: counts in the wrong plural form: ${wrong.join(', ')}`);
+            same(numbers(step.join(' ')), numbers(said.en[k].join(' ')), `${what}, step ${k}: the numbers, against the English page's`);
+        });
+    }
+    await page.close();
+}
+
+async function checkEditor() {
     // An edit typed into the page and run: compiled in the page by the
     // compiler that it fetches at the first Run (its size said first), the
     // run stepped; the compiler's errors and the sizeof named at their lines;
@@ -1354,11 +1902,12 @@ try {
     await editor.select('#refuse', '1');
     await editor.waitForFunction(() => document.getElementById('position').textContent.startsWith('step 0 of'));
     await editor.click('#last');
-    have = await seen(editor);
+    const have = await seen(editor);
     same(have.stdout, 'Pamet dosla.', 'the reworded edit, the array refused: standard output at the end');
     check(have.history.some((entry) => entry.startsWith(`line ${lines.refusedFirst}: `) && entry.includes('"Pamet dosla."')),
         `the reworded edit: its print at line ${lines.refusedFirst}: ${JSON.stringify(have.history)}`);
     // A compile error, at its line: the earlier run stays, and says so.
+    const fetchedBefore = fetches.length;
     await typeOver('matice[i][j] = 10 * i + j;', 'matice[i][j] = 10 * i + k;');
     lab = await runEdit();
     check(lab.status.startsWith('Your edit does not compile (1 error): the run shown') && lab.status.includes('earlier program'),
@@ -1367,7 +1916,9 @@ try {
     same(lab.gutter, [String(lines.fill)], 'the edit with an error: the line marked beside the editor');
     same(lab.beside, ["  \u2190 error: use of undeclared identifier 'k'"], 'the edit with an error: the words beside its line');
     same((await seen(editor)).stdout, 'Pamet dosla.', 'the edit with an error: the earlier run still shown');
-    same(server.sent, fetched + 0, 'the second Run: nothing fetched again');
+    // (The service worker, which the page registers once the compiler has
+    // come, may be fetched meanwhile.)
+    same(fetches.slice(fetchedBefore).filter((path) => path !== '/offline.js'), [], 'the second Run: what it fetched');
     // Restored, then the array asked for by sizeof(int): no run in wasm32
     // shows it, the compiler's syntax tree does.
     await editor.click('#restore');
@@ -1413,36 +1964,12 @@ try {
     check(lab.status.startsWith('Your edit compiled'), `offline, an edit: "${lab.status}"`);
     await editor.setOfflineMode(false);
     await editor.close();
+}
 
-    // The page in one file, opened from file://, fetches nothing.
-    const file = await newPage('file');
-    file.on('request', (request) => {
-        if (!/^(file|data):/.test(request.url())) failures.push(`the file page asked for ${request.url()}`);
-    });
-    await file.goto(pathToFileURL(join(webDir, 'matice-page.html')).href + '?refuse=0');
-    await ready(file);
-    await file.click('#last');
-    have = await seen(file);
-    same(have.history.length, plain.length, 'the file page: steps in the history');
-    same(have.stdout, listing, 'the file page: standard output at the end');
-    same(have.status, 'main returned 0; a POSIX shell shows 0', 'the file page: the status at the end');
-    same(have.marked, [plain.at(-1).line], 'the file page: the source line marked at the end');
-    await axe(file, 'the file page');
-    await file.click('#edit');
-    check((await file.evaluate(() => document.getElementById('lab-note').textContent)).startsWith('This page in one file only shows'),
-        'the file page does not say that it cannot run an edit');
-    await file.goto(pathToFileURL(join(webDir, 'matice-page.html')).href + '?lang=cs&refuse=4&step=9');
-    await ready(file);
-    await inCzech(file, 'the file page in Czech');
-    await file.close();
-
-    // The served page opened from a file says why it shows nothing.
-    const wrong = await newPage('served page from a file', /CORS|ERR_FAILED|404/);
-    await wrong.goto(pathToFileURL(join(site, 'index.html')).href);
-    await ready(wrong);
-    check((await seen(wrong)).status.includes('matice-page.html'),
-        'the served page opened from a file does not say where the one-file page is');
-    await wrong.close();
+const parts = { truth: checkTruth, readers: checkReaders, faults: checkFaults, languages: checkLanguages, editor: checkEditor };
+try {
+    if (part !== 'all' && !parts[part]) throw new Error(`no part "${part}" of the test: ${Object.keys(parts).join(', ')}, all`);
+    for (const [name, run] of Object.entries(parts)) if (part === 'all' || part === name) await run();
 } catch (error) {
     failures.push(`the test stopped: ${error.stack}`);
 } finally {
@@ -1451,5 +1978,5 @@ try {
 }
 
 for (const failure of failures) console.error(failure);
-console.log(failures.length ? `${failures.length} failures` : 'the page shows what the program did, at every step');
+console.log(failures.length ? `${failures.length} failures` : `${part}: the page shows what the program did, at every step`);
 exit(failures.length ? 1 : 0);

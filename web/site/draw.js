@@ -274,6 +274,7 @@ function drawBlocks(layer, state, blocks, { size, cellOf, base }, guardsOf, guar
     const place = new Map(); // block -> where it is drawn, for arrows
     const groups = new Map();
     let previousEnd = null;
+    let labelsEnd = -Infinity; // in the narrow size, where the row above's labels end
     for (const entry of blocks) {
         const top = y(entry.block);
         const h = entry.size * PX_PER_BYTE;
@@ -283,8 +284,13 @@ function drawBlocks(layer, state, blocks, { size, cellOf, base }, guardsOf, guar
         const gap = previousEnd !== null && entry.block > previousEnd ? entry.block - previousEnd : 0;
         place.set(entry.block, { entry, top, h });
         previousEnd = Math.max(previousEnd ?? 0, entry.block + entry.size);
+        // In the narrow size a gap's words go only where the labels of the
+        // row above, right of it, have ended: under a row shorter than its
+        // labels they would run into them.
+        const gapSaid = gap > 0 && (!size.narrow || labelsEnd <= top - GAP_TEXT - 12);
+        if (size.narrow && entry.request !== 1) labelsEnd = top + 12 + 13 * 2 + 4;
         const key = JSON.stringify([entry.block, entry.size, entry.request, entry.freed, entry.words.length, guards,
-            guards && guard.word, top, gap, size.narrow, cellW]);
+            guards && guard.word, top, gap, gapSaid, size.narrow, cellW]);
         const kept = state.groups?.get(key);
         if (kept) {
             groups.set(key, kept);
@@ -293,7 +299,7 @@ function drawBlocks(layer, state, blocks, { size, cellOf, base }, guardsOf, guar
         const group = element('g', { class: entry.freed ? 'block freed' : 'block' });
         group.append(element('title', {}, t(entry.freed ? 'drawing.title.freed' : 'drawing.title',
             { role: role(entry.request), bytes: bytes(entry.size), address: hex(entry.block), request: entry.request })));
-        if (gap > 0)
+        if (gapSaid)
             group.append(element('text', { x: left, y: top - GAP_TEXT, class: 'gap' },
                 t(gap > fills.guardBytes && !size.narrow ? 'drawing.gap.guard' : 'drawing.gap',
                     { bytes: bytes(gap), rest: gap - fills.guardBytes })));

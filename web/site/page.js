@@ -5,9 +5,9 @@
 // so that a link opens the same case. The one-file page (web/tools/bundle.mjs)
 // carries the module, its line table and its source in #embedded; the
 // served one fetches them, and so with the page's words in each language
-// (?lang=en or cs, else the browser's language).
+// (?lang= one of words.js's languages, else the browser's language).
 import { blocksAt, described, draw, filled, hex, named, noted, rehearse, role, said, useFills } from './draw.js';
-import { chosen, current, nodes, t, use } from './words.js';
+import { chosen, current, languages, nodes, t, use } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const decoder = new TextDecoder();
@@ -20,7 +20,7 @@ let languageNamed = false; // whether the address named the language, which it t
 // What the notice says, in two parts: of the run shown, true while it is
 // shown, and of the step that the address asked for, true until the reader
 // steps.
-const notes = { run: [], step: [] };
+const notes = { run: [], step: [], fault: null }; // fault: which of run's says where the run goes wrong
 
 // The glossary starts open where the screen has room for it and the
 // controls together: not on a phone, nor at a projector's 768 px.
@@ -95,7 +95,7 @@ function wanted(unknownLanguage) {
     };
     notes.run = [];
     notes.step = [];
-    if (unknownLanguage !== null) notes.step.push(unusable('lang', unknownLanguage, t('why.lang')));
+    if (unknownLanguage !== null) notes.step.push(unusable('lang', unknownLanguage, t('why.lang', { languages: languages.join(', ') })));
     const refuse = number('refuse', notes.run) ?? 0;
     const at = number('step', notes.step);
     const by = asked.get('by');
@@ -531,10 +531,8 @@ async function start(refuse, at, asked = false) {
     }
     if (refuse > result.requests)
         notes.run.push(t('notice.unmade', { requests: t('requests', { n: result.requests }), refuse }));
-    const fault = result.steps.findIndex(faulty);
-    if (fault >= 0)
-        notes.run.push(t('notice.fault', { step: fault + 1, line: result.steps[fault].line,
-            frame: faults.frameOf(result.steps[fault], valued) || 'main', what: describe(result.steps[fault]) }));
+    notes.fault = faultNote();
+    if (notes.fault) notes.run.push(notes.fault);
     if (at > result.steps.length)
         notes.step.push(t('notice.past', { step: at, steps: t('stepCount', { n: result.steps.length }) }));
     showNotice();
@@ -542,6 +540,15 @@ async function start(refuse, at, asked = false) {
     for (const control of $('controls').elements) control.disabled = false;
     go(at, true);
     document.body.dataset.state = 'ready';
+}
+
+// What the notice says of where the run shown goes wrong, its step as the
+// steps shown number it; or null.
+function faultNote() {
+    const fault = result.steps.findIndex(faulty);
+    if (fault < 0) return null;
+    return t('notice.fault', { step: fault + 1, line: result.steps[fault].line,
+        frame: faults.frameOf(result.steps[fault], valued) || 'main', what: describe(result.steps[fault]) });
 }
 
 // The steps shown: by event, or by line.
@@ -632,7 +639,10 @@ async function main() {
     $('by-line').addEventListener('change', () => {
         if (!result) return;
         const moment = step === 0 ? 0 : $('by-line').checked ? result.events[step - 1].through : result.lines[step - 1].event;
+        const faultAt = notes.run.indexOf(notes.fault);
         chooseSteps();
+        if (faultAt >= 0) notes.run[faultAt] = notes.fault = faultNote();
+        showNotice();
         showHistory();
         go(moment);
     });

@@ -3,6 +3,12 @@
 // a count one text for each plural category of the language
 // (Intl.PluralRules), {n} the count. A few entries hold <code>, <strong>
 // and <cs> (Czech text) marks, which nodes() makes into elements.
+//
+// The page's languages, each a catalog LANGUAGE.json beside this file: the
+// one list of them, which the build, the served page's links and its words
+// before its script runs (web/tools/english.mjs), the one-file page and the
+// tests read. English first: the language of a browser that asks for none
+// of these, and of the page before its script runs.
 export const languages = ['en', 'cs'];
 
 let language = 'en';

@@ -2,14 +2,19 @@
 // Writes OUT, SITE's index.html with each element that names an entry of
 // the page's catalog (data-text, data-label) given the entry's English, so
 // that the page reads as a page before its script has run; the script then
-// puts in the reader's language.
+// puts in the reader's language. Of every language of words.js: a link
+// to the page in it, named in its own words, in place of the one link that
+// names language.name; and the entries that the script's data-words names,
+// which its onerror says in the reader's language when page.js cannot load.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { parts } from '../site/words.js';
+import { languages, parts } from '../site/words.js';
 
 const [site, out] = process.argv.slice(2);
-const catalog = JSON.parse(readFileSync(join(site, 'en.json'), 'utf8'));
+const catalogs = Object.fromEntries(languages.map((language) =>
+    [language, JSON.parse(readFileSync(join(site, `${language}.json`), 'utf8'))]));
+const catalog = catalogs.en;
 const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;')
     .replaceAll('"', '&quot;');
 
@@ -26,7 +31,22 @@ function html(key) {
     }).join('');
 }
 
-const page = readFileSync(join(site, 'index.html'), 'utf8')
-    .replace(/(<(\w+)[^>]*\sdata-text="([^"]+)"[^>]*>)(<\/\2>)/g, (_, open, name, key, close) => `${open}${html(key)}${close}`)
-    .replace(/\sdata-label="([^"]+)"/g, (whole, key) => `${whole} aria-label="${escaped(catalog[key])}"`);
+// A language's text of `key`.
+const entry = (language, key) => {
+    if (typeof catalogs[language][key] !== 'string') throw new Error(`english.mjs: ${language}.json has no text "${key}"`);
+    return catalogs[language][key];
+};
+
+let page = readFileSync(join(site, 'index.html'), 'utf8');
+const replace = (from, to) => {
+    if (!from.test(page)) throw new Error(`english.mjs: index.html has no ${from}`);
+    page = page.replace(from, to);
+};
+replace(/<a data-text="language\.name"><\/a>/, () => languages.map((language) =>
+    `<a href="?lang=${language}" lang="${language}" hreflang="${language}">${escaped(entry(language, 'language.name'))}</a>`)
+    .join('\n'));
+replace(/\sdata-words="([^"]+)"/, (_, keys) => ` data-words="${escaped(JSON.stringify(Object.fromEntries(languages.map(
+    (language) => [language, Object.fromEntries(keys.split(' ').map((key) => [key, entry(language, key)]))]))))}"`);
+replace(/(<(\w+)[^>]*\sdata-text="([^"]+)"[^>]*>)(<\/\2>)/g, (_, open, name, key, close) => `${open}${html(key)}${close}`);
+replace(/\sdata-label="([^"]+)"/g, (whole, key) => `${whole} aria-label="${escaped(catalog[key])}"`);
 writeFileSync(out, page);
