@@ -16,6 +16,6 @@ export default [
     { files: ['web/site/*.js'], rules: { 'no-shadow': 'error' } },
     { files: ['**/*.mjs'], languageOptions: { globals: globals.node } },
     // Puppeteer runs some of their functions in the page.
-    { files: ['tests/page_test.mjs', 'web/tools/screenshot.mjs', 'bench/page.mjs'], languageOptions: { globals: globals.browser } },
+    { files: ['tests/page_test.mjs', 'web/tools/screenshot.mjs', 'bench/page.mjs', 'bench/lab.mjs'], languageOptions: { globals: globals.browser } },
     { linterOptions: { reportUnusedDisableDirectives: 'error' } },
 ];

@@ -1,10 +1,9 @@
 // The page's benchmark: how soon the first step is drawn, how long a step
 // by event and by line takes while an arrow key is held and, in a trace,
-// where that time goes (script, style, layout, and the paint after), how
-// many bytes one load fetches, and for an edit run in the page, how soon its first step is
-// shown after Run, at the first Run (the compiler fetched) and later, and
-// what the compiler's download weighs; in Chromium with its CPU slowed 4
-// times (the DevTools protocol's Emulation.setCPUThrottlingRate).
+// where that time goes (script, style, layout, and the paint after), and how
+// many bytes one load fetches, in Chromium with its CPU slowed 4 times (the
+// DevTools protocol's Emulation.setCPUThrottlingRate). The editor's are
+// bench/lab.mjs's.
 //
 // Usage: node bench/page.mjs WEB-DIR NPM-TREE CHROMIUM   measure into bench/page.json, then redraw
 //        node bench/page.mjs --redraw                    redo bench/README.md's page figures from bench/page.json
@@ -23,14 +22,11 @@ const RATE = 4;
 const LOADS = 7;
 const HOLDS = 5; // the held key's runs through every step, in each mode
 const MODES = ['event', 'line'];
-const FIRSTS = 3; // first Runs of an edit, each with nothing of the compiler kept
-const LATER = 5; // Runs after the first
 const HALF = 8; // half a frame at 60 Hz, a little under
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.ceil((p / 100) * values.length) - 1];
 const ms = (value) => `${value.toFixed(1)} ms`;
-const secs = (value) => `${(value / 1000).toFixed(2)} s`;
 
 async function measure(webDir, npmTree, chromium) {
     const { startChromium } = await import(join(here, '..', 'web', 'tools', 'chromium.mjs'));
@@ -107,9 +103,8 @@ async function measure(webDir, npmTree, chromium) {
             });
             traced[by] = breakdown(JSON.parse(new TextDecoder().decode(await page.tracing.stop())));
         }
-        const edits = await measureEdits(page, base, server);
         return { date: new Date().toISOString().slice(0, 10), browser: await browser.version(), rate: RATE, loads,
-            steps, traced, bytes, ...edits };
+            steps, traced, bytes };
     } finally {
         await close();
         server.close();
@@ -151,53 +146,6 @@ function breakdown(trace) {
     return parts;
 }
 
-// An edit run in the page: from the Run button's event to the editor
-// saying that the edit's run is shown (which it says once the page has
-// shown its first step), for the first Run of a page that keeps nothing of
-// the compiler, FIRSTS times, then LATER more Runs of that page, each of an
-// edit of its own; and the bytes that the first Run fetched.
-async function measureEdits(page, base, server) {
-    const firsts = [];
-    const later = [];
-    let compilerBytes = 0;
-    const timedRun = async (k) => {
-        await page.evaluate((k) => {
-            const area = document.getElementById('edit-text');
-            area.value = area.value.replace(/10 \* i \+ j[^;]*;/, `10 * i + j + ${k};`);
-            area.dispatchEvent(new Event('input'));
-            window.ranAt = undefined;
-            const status = document.getElementById('lab-status');
-            window.addEventListener('click', () => { window.pressedAt = performance.now(); }, { capture: true, once: true });
-            new MutationObserver((_, observer) => {
-                if (!/compiled/.test(status.textContent)) return;
-                window.ranAt = performance.now();
-                observer.disconnect();
-            }).observe(status, { childList: true, characterData: true, subtree: true });
-        }, k);
-        await page.click('#run-edit');
-        await page.waitForFunction(() => window.ranAt !== undefined, { timeout: 300000 });
-        return page.evaluate(() => window.ranAt - window.pressedAt);
-    };
-    for (let k = 0; k < FIRSTS; k++) {
-        await page.goto(`${base}index.html`);
-        await page.evaluate(async () => {
-            for (const name of await caches.keys()) await caches.delete(name);
-            for (const registration of await navigator.serviceWorker.getRegistrations()) await registration.unregister();
-            localStorage.clear();
-        });
-        await page.goto(`${base}index.html`);
-        await page.waitForFunction(() => document.body.dataset.state === 'ready', { timeout: 60000 });
-        await page.focus('#edit');
-        await page.keyboard.press('Enter');
-        await page.waitForSelector('#edit-text');
-        server.sent = 0;
-        firsts.push(await timedRun(k + 1));
-        compilerBytes = server.sent;
-    }
-    for (let k = 0; k < LATER; k++) later.push(await timedRun(FIRSTS + k + 1));
-    return { firsts, later, compilerBytes };
-}
-
 // The page's figures, as bench/README.md gives them, from the results.
 function report(r) {
     const sum = (values) => values.reduce((a, b) => a + b, 0);
@@ -234,9 +182,6 @@ function report(r) {
         `| the first step drawn, from navigation's start (${r.loads.length} loads, by line) | median ${ms(median(r.loads))}, at most ${ms(Math.max(...r.loads))} | within 500 ms |`,
         ...MODES.flatMap((by) => [...held(by), ...traced(by)]),
         `| one load of the served page | ${r.bytes} bytes (${(r.bytes / 1024).toFixed(1)} KB) | at most 120 KB |`,
-        `| the first Run of an edit: from Run to its first step shown, the compiler fetched over the loopback, made ready and run (${r.firsts.length} runs) | median ${secs(median(r.firsts))}, at most ${secs(Math.max(...r.firsts))} | within 10 s |`,
-        `| a later Run, the compiler ready: from Run to the edit's first step shown (${r.later.length} runs) | median ${secs(median(r.later))}, at most ${secs(Math.max(...r.later))}; ${(median(r.firsts) / median(r.later)).toFixed(1)} times less than the first | within 2 s |`,
-        `| what the first Run fetches: the compiler, compressed with gzip, and the editor's files | ${r.compilerBytes} bytes (${(r.compilerBytes / 1e6).toFixed(1)} MB) | at most 30 MB |`,
     ].join('\n');
 }
 

@@ -1964,6 +1964,54 @@ async function checkEditor() {
     check(lab.status.startsWith('Your edit compiled'), `offline, an edit: "${lab.status}"`);
     await editor.setOfflineMode(false);
     await editor.close();
+
+    // Edits past what the page compiles, and junk: the page's limit said, or
+    // the compiler's words, and the tab still answering (Restore puts the
+    // program's own text back). The limit is 64,000 bytes of UTF-8.
+    const limits = await newPage('the editor\'s limits');
+    await limits.goto(`${base}index.html?refuse=0`);
+    await ready(limits);
+    await limits.click('#edit');
+    await limits.waitForSelector('#edit-text');
+    const own = source.join('\n');
+    const padded = (size) => `${own}/*${'x'.repeat(size - own.length - 5)}*/\n`;
+    const junk = Array.from({ length: 16384 }, (_, k) => String.fromCharCode((k * 2654435761 >>> 11) & 255)).join('') + '\ud800';
+    const tooLarge = (size) => new RegExp(`^Your edit is ${size} bytes, more than the 64,000 that the page compiles \\(the program's ` +
+        'own text is [0-9,]+ bytes\\), so it was not compiled: the run shown, marked with a dashed border, is still the earlier');
+    for (const { what, text, pasted, status, said } of [
+        { what: 'an edit of 64,000 bytes', text: padded(64000), status: /^Your edit compiled, with 0 warnings/ },
+        { what: 'an edit of 64,001 bytes', text: padded(64001), status: tooLarge('64,001') },
+        { what: 'a megabyte pasted', text: padded(1e6), pasted: true, status: tooLarge('1,000,000') },
+        { what: 'binary junk, NUL bytes and a lone surrogate among it', text: junk,
+            status: /^Your edit does not compile \(\d+ errors\)/, said: /^Line 1: error: null character ignored/ },
+    ]) {
+        if (await limits.evaluate(() => document.getElementById('editor').hidden)) await limits.click('#edit');
+        // Pasted: put in over the whole text by the browser's editing, as a paste is.
+        await limits.evaluate((text, pasted) => {
+            const area = document.getElementById('edit-text');
+            document.getElementById('lab-status').textContent = '';
+            area.focus();
+            area.select();
+            if (pasted) return document.execCommand('insertText', false, text);
+            area.value = text;
+            return area.dispatchEvent(new Event('input'));
+        }, text, pasted ?? false);
+        await limits.focus('#run-edit');
+        await limits.keyboard.press('Enter');
+        await limits.waitForFunction(() => /compiled|does not compile|stopped|could not/
+            .test(document.getElementById('lab-status').textContent), { timeout: 180000 });
+        const have = await limits.evaluate(() => ({ status: document.getElementById('lab-status').textContent,
+            said: [...document.querySelectorAll('#compiler li')].map((li) => li.textContent),
+            length: document.getElementById('edit-text').value.length, earlier: document.body.dataset.earlier ?? null }));
+        same(have.length, text.length, `${what}: the text in the editor`);
+        check(status.test(have.status), `${what}: the status "${have.status}"`);
+        if (said) check(have.said.some((line) => said.test(line)), `${what}: what the compiler said: ${JSON.stringify(have.said.slice(0, 3))}`);
+        same(have.earlier, status.source.includes('compiled,') ? null : 'true', `${what}: the run shown marked as the earlier program's`);
+        await limits.focus('#restore');
+        await limits.keyboard.press('Enter');
+        same(await limits.evaluate(() => document.getElementById('edit-text').value), own, `${what}: Restore, after it`);
+    }
+    await limits.close();
 }
 
 const parts = { truth: checkTruth, readers: checkReaders, faults: checkFaults, languages: checkLanguages, editor: checkEditor };

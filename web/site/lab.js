@@ -6,7 +6,7 @@
 // edit that does not compile leaves the run shown, marked as the earlier
 // program's. The edit is kept in the browser's local storage until the
 // program's own text is restored.
-import { t } from './words.js';
+import { current, t } from './words.js';
 
 const $ = (id) => document.getElementById(id);
 const key = 'matice.edit';
@@ -33,6 +33,13 @@ function store(text) {
 }
 
 const megabytes = (bytes) => (bytes / 1e6).toFixed(1);
+
+// The largest edit that Run compiles, in bytes of UTF-8: sixteen times the
+// program's own text. The compiler's time, and the syntax tree that the
+// sizeof check reads, grow faster than the text: a function of 3,000 lines
+// took the compiler 10 s in the page and its tree 20 MB of JSON, one of
+// 20,000 lines over four minutes.
+const LIMIT = 64e3;
 
 // The editor's parts, in the page's words, and its style sheet.
 function make() {
@@ -175,9 +182,20 @@ function busy(on) {
 
 async function runEdit(show) {
     if (building) return;
+    const source = $('edit-text').value;
+    const size = new TextEncoder().encode(source).length;
+    if (size > LIMIT) {
+        said = [];
+        showSaid();
+        drawMarks();
+        document.body.dataset.earlier = 'true';
+        const bytes = (n) => n.toLocaleString(current());
+        put('lab-status', t('lab.tooLarge', { size: bytes(size), limit: bytes(LIMIT),
+            own: bytes(new TextEncoder().encode(own).length) }));
+        return;
+    }
     if (!worker) newWorker();
     note();
-    const source = $('edit-text').value;
     busy(true);
     put('lab-status', t('lab.compiling'));
     const made = await new Promise((resolve) => {

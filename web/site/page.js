@@ -760,7 +760,10 @@ async function tryAll() {
 function offerEditing(source) {
     const button = $('edit');
     button.hidden = false;
+    let opened = false; // lab.js then answers the button itself
     const open = () => {
+        if (opened) return;
+        opened = true;
         if (embedded) {
             $('lab').hidden = false;
             put('lab-note', t('lab.oneFile'));
