@@ -638,12 +638,12 @@ function readWalk(walked, record, shown, narrow, what) {
 
 // The refusal menu against the records of every run it offers: each
 // request's role and size, the one past the last, and each run that goes
-// wrong marked with its step (by event).
-function readMenu(options, ran, what) {
+// wrong marked with its step, as the steps shown (`by`) number it.
+function readMenu(options, ran, what, by = 'byEvent') {
     const [plainRun] = ran;
     const made = plainRun.byEvent.filter((s) => s.kind === 'request' || s.kind === 'refused');
     const wrong = (r) => {
-        const at = wrongAt(ran[r].byEvent);
+        const at = wrongAt(ran[r][by]);
         return at >= 0 ? `: goes wrong at step ${at + 1}` : '';
     };
     same(options, ['none' + wrong(0), ...made.map((s) => `${s.request}: ${roleOf(s.request)} (${s.via && s.via !== 'malloc'
@@ -1572,7 +1572,11 @@ async function checkFaults() {
         await walker.setViewport({ width: 1280, height: 900 });
         await walker.goto(`${url}?refuse=0`);
         await ready(walker);
+        const placed = () => walker.evaluate(() => [...document.querySelectorAll('#controls button, #controls input')]
+            .map((control) => { const box = control.getBoundingClientRect(); return `${control.id} ${box.x},${box.y}`; }));
+        const before = await placed();
         await walker.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
+        same(await placed(), before, `${mistake}: the controls where they were before the menu marked its runs`);
         readMenu((await seen(walker)).options, ran, mistake);
         let end = null; // the last step of the run that its line opens, as walked
         for (const [r, record] of ran.entries()) {
@@ -1587,6 +1591,10 @@ async function checkFaults() {
         await walker.goto(`${url}?refuse=${refuse}&by=line`);
         await ready(walker);
         readWalk(await walk(walker), record, record.byLine, false, `${mistake}, refuse ${refuse}, by line`);
+        await walker.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
+        readMenu((await seen(walker)).options, ran, `${mistake}, by line`, 'byLine');
+        await walker.click('#by-line');
+        readMenu((await seen(walker)).options, ran, `${mistake}, switched to the steps by event`);
         // Opened at its last step, and at the step past it.
         const total = record.byEvent.length;
         for (const [step, past] of [[total, ''], [total + 1, ` The address asks for step ${total + 1}; the run has ${total} steps: showing the last.`]]) {
@@ -1721,7 +1729,7 @@ async function checkLanguages() {
     same(await clashes(czech), [], 'in Czech at 320 px, refuse 4, step 10: texts of the drawing that run into each other');
     await czech.setViewport({ width: 1280, height: 900 });
     // 1 blok, 2 bloky, 5 bloků: the caption at the steps that hold so many.
-    for (const [n, words] of [[1, '1 blok '], [2, '2 bloky '], [5, '5 bloků ']]) {
+    for (const [n, words] of [[1, '1\u00a0blok '], [2, '2\u00a0bloky '], [5, '5\u00a0bloků ']]) {
         const at = expected(0).findIndex((s) => [...s.blocks.values()].filter((b) => !b.freed).length === n) + 1;
         await czech.goto(`${base}index.html?lang=cs&step=${at}`);
         await ready(czech);

@@ -642,6 +642,7 @@ async function main() {
         const faultAt = notes.run.indexOf(notes.fault);
         chooseSteps();
         if (faultAt >= 0) notes.run[faultAt] = notes.fault = faultNote();
+        markMenu();
         showNotice();
         showHistory();
         go(moment);
@@ -731,9 +732,21 @@ function runner(loaded) {
     };
 }
 
+// Each option of the menu whose run goes wrong: its own words, and the run.
+const wrongRuns = new Map();
+
+// Marks each option whose run goes wrong with the step where it does, as
+// the steps shown number it.
+function markMenu() {
+    for (const [option, { text, ran }] of wrongRuns) {
+        const fault = ($('by-line').checked ? ran.lines : ran.events).findIndex(faulty);
+        option.textContent = t('menu.wrong', { option: text, step: fault + 1 });
+    }
+}
+
 // Runs the program with each request of the menu refused in turn, one at a
 // time between the reader's steps, and marks each option whose run goes
-// wrong with the step where it does; then body's data-tried is "all".
+// wrong; then body's data-tried is "all".
 async function tryAll() {
     const tried = program;
     for (const option of $('refuse').options) {
@@ -748,8 +761,9 @@ async function tryAll() {
         }
         if (program !== tried) return;
         program.runs.set(refuse, ran);
-        const fault = ran.events.findIndex(faulty);
-        if (fault >= 0) option.textContent = t('menu.wrong', { option: option.textContent, step: fault + 1 });
+        if (!ran.events.some(faulty)) continue;
+        wrongRuns.set(option, { text: option.textContent, ran });
+        markMenu();
     }
     document.body.dataset.tried = 'all';
 }
@@ -789,6 +803,8 @@ async function showBuilt({ wasm, lines, source }) {
     showSource();
     const select = $('refuse');
     while (select.options.length > 1) select.lastChild.remove();
+    for (const [option, { text }] of wrongRuns) option.textContent = text;
+    wrongRuns.clear();
     await offer();
     select.value = '0';
     await start(0, 0);
