@@ -9,20 +9,13 @@
 // its threads alike; the factor given is the one kept, from the times that
 // it ran and stood.
 //
-// Usage: node bench/lab.mjs WEB-DIR NPM-TREE CHROMIUM   measure into bench/lab.json, then redraw
-//        node bench/lab.mjs --redraw                    redo bench/README.md's editor figures from bench/lab.json
-//        node bench/lab.mjs --check                     fail unless they are what bench/lab.json gives
-// WEB-DIR is the wasm32-wasi build's web folder; the target page_bench of
-// that build runs the first form.
-import { readFile, writeFile } from 'node:fs/promises';
-import { dirname, join, resolve, sep } from 'node:path';
-import { argv, exit, hrtime, kill } from 'node:process';
+// Its command line is bench/figures.mjs's.
+import { bench, opened } from './figures.mjs';
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { hrtime, kill } from 'node:process';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { fileURLToPath } from 'node:url';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const resultsFile = join(here, 'lab.json');
-const readme = join(here, 'README.md');
 const RATE = 4;
 const PERIOD = 40; // ms: the renderer runs PERIOD / RATE of each
 const FIRSTS = 3; // first Runs of an edit, each with nothing of the compiler kept
@@ -63,16 +56,8 @@ async function slowed(browser) {
 }
 
 async function measure(webDir, npmTree, chromium) {
-    const { startChromium } = await import(join(here, '..', 'web', 'tools', 'chromium.mjs'));
-    const { serve } = await import(join(here, '..', 'web', 'tools', 'serve.mjs'));
-    const site = resolve(webDir, 'site');
-    const server = await serve((asked) => {
-        const path = resolve(site, '.' + asked);
-        if (path !== site && !path.startsWith(site + sep)) throw new Error('outside');
-        return path;
-    });
+    const { server, browser, close } = await opened(webDir, npmTree, chromium);
     const { base } = server;
-    const { browser, close } = await startChromium(npmTree, chromium);
     try {
         const page = await browser.newPage();
         await page.setViewport({ width: 1280, height: 900 });
@@ -120,13 +105,12 @@ async function measure(webDir, npmTree, chromium) {
             compilerBytes = server.sent;
         }
         for (let k = 0; k < LATER; k++) later.push(await timedRun(FIRSTS + k + 1));
-        const kit = JSON.parse(await readFile(join(site, 'clang', 'build.json'), 'utf8'));
+        const kit = JSON.parse(await readFile(join(webDir, 'site', 'clang', 'build.json'), 'utf8'));
         return { date: new Date().toISOString().slice(0, 10), browser: await browser.version(), rate: RATE,
             period: PERIOD, rates, firsts, later, compilerBytes,
             compiler: kit.compiler.reduce((sum, file) => sum + file.size, 0) };
     } finally {
         await close();
-        server.close();
     }
 }
 
@@ -146,29 +130,4 @@ function report(r) {
     ].join('\n');
 }
 
-const START = '<!-- lab report: bench/lab.mjs writes what follows, up to the end marker, from lab.json -->';
-const END = '<!-- end of lab report -->';
-async function redraw(check) {
-    const results = JSON.parse(await readFile(resultsFile, 'utf8'));
-    const page = await readFile(readme, 'utf8');
-    const from = page.indexOf(START);
-    const to = page.indexOf(END);
-    if (from < 0 || to < from) throw new Error(`${readme} has no lab report markers`);
-    const written = `${page.slice(0, from + START.length)}\n${report(results)}\n${page.slice(to)}`;
-    if (!check) return writeFile(readme, written);
-    if (written !== page) {
-        console.error(`${readme}: its editor's figures are not what ${resultsFile} gives (node bench/lab.mjs --redraw)`);
-        exit(1);
-    }
-    return undefined;
-}
-
-const [first, ...rest] = argv.slice(2);
-if (first === '--redraw' || first === '--check') {
-    await redraw(first === '--check');
-} else {
-    const results = await measure(first, ...rest);
-    await writeFile(resultsFile, JSON.stringify(results, null, 1) + '\n');
-    await redraw(false);
-    console.log(report(results));
-}
+await bench('lab', measure, report);

@@ -5,19 +5,9 @@
 // DevTools protocol's Emulation.setCPUThrottlingRate). The editor's are
 // bench/lab.mjs's.
 //
-// Usage: node bench/page.mjs WEB-DIR NPM-TREE CHROMIUM   measure into bench/page.json, then redraw
-//        node bench/page.mjs --redraw                    redo bench/README.md's page figures from bench/page.json
-//        node bench/page.mjs --check                     fail unless they are what bench/page.json gives
-// WEB-DIR is the wasm32-wasi build's web folder; the target page_bench of
-// that build runs the first form.
-import { readFile, writeFile } from 'node:fs/promises';
-import { dirname, join, resolve, sep } from 'node:path';
-import { argv, exit } from 'node:process';
-import { fileURLToPath } from 'node:url';
+// Its command line is bench/figures.mjs's.
+import { bench, opened } from './figures.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const resultsFile = join(here, 'page.json');
-const readme = join(here, 'README.md');
 const RATE = 4;
 const LOADS = 7;
 const HOLDS = 5; // the held key's runs through every step, in each mode
@@ -29,16 +19,8 @@ const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.ceil((p
 const ms = (value) => `${value.toFixed(1)} ms`;
 
 async function measure(webDir, npmTree, chromium) {
-    const { startChromium } = await import(join(here, '..', 'web', 'tools', 'chromium.mjs'));
-    const { serve } = await import(join(here, '..', 'web', 'tools', 'serve.mjs'));
-    const site = resolve(webDir, 'site');
-    const server = await serve((asked) => {
-        const path = resolve(site, '.' + asked);
-        if (path !== site && !path.startsWith(site + sep)) throw new Error('outside');
-        return path;
-    });
+    const { server, browser, close } = await opened(webDir, npmTree, chromium);
     const { base } = server;
-    const { browser, close } = await startChromium(npmTree, chromium);
     try {
         const page = await browser.newPage();
         await page.setViewport({ width: 1280, height: 900 });
@@ -107,7 +89,6 @@ async function measure(webDir, npmTree, chromium) {
             steps, traced, bytes };
     } finally {
         await close();
-        server.close();
     }
 }
 
@@ -185,29 +166,4 @@ function report(r) {
     ].join('\n');
 }
 
-const START = '<!-- page report: bench/page.mjs writes what follows, up to the end marker, from page.json -->';
-const END = '<!-- end of page report -->';
-async function redraw(check) {
-    const results = JSON.parse(await readFile(resultsFile, 'utf8'));
-    const page = await readFile(readme, 'utf8');
-    const from = page.indexOf(START);
-    const to = page.indexOf(END);
-    if (from < 0 || to < from) throw new Error(`${readme} has no page report markers`);
-    const written = `${page.slice(0, from + START.length)}\n${report(results)}\n${page.slice(to)}`;
-    if (!check) return writeFile(readme, written);
-    if (written !== page) {
-        console.error(`${readme}: its page figures are not what ${resultsFile} gives (node bench/page.mjs --redraw)`);
-        exit(1);
-    }
-    return undefined;
-}
-
-const [first, ...rest] = argv.slice(2);
-if (first === '--redraw' || first === '--check') {
-    await redraw(first === '--check');
-} else {
-    const results = await measure(first, ...rest);
-    await writeFile(resultsFile, JSON.stringify(results, null, 1) + '\n');
-    await redraw(false);
-    console.log(report(results));
-}
+await bench('page', measure, report);
