@@ -1,5 +1,5 @@
 // Checks the page's catalogs (web/site/en.json, cs.json) against each other
-// and against the page's code: the same entries in each; a count's entry
+// and against the page's code: the same entries in each, each once; a count's entry
 // with a text for each plural category that the language gives whole
 // numbers (Intl.PluralRules), and no other; the same values put in each
 // language's text, and no text left as in English; and every entry that the code names (data-text and
@@ -18,6 +18,13 @@ const failures = [];
 const catalogs = Object.fromEntries(await Promise.all(languages.map(async (language) =>
     [language, JSON.parse(await readFile(join(site, `${language}.json`), 'utf8'))])));
 const [first, ...others] = languages;
+
+// An entry written twice, which JSON.parse takes as the last of them.
+for (const language of languages) {
+    const keys = (await readFile(join(site, `${language}.json`), 'utf8')).match(/^ {2}"[^"]+"(?=:)/gm) ?? [];
+    for (const [k, key] of keys.entries())
+        if (keys.indexOf(key) !== k) failures.push(`${language}.json: the entry ${key.trim()} stands twice`);
+}
 
 const categories = (language) => {
     const rules = new Intl.PluralRules(language);

@@ -6,7 +6,7 @@
 // given back is drawn dashed and empty: its bytes are no longer the
 // program's (the heap wrapper keeps them, filled, until the run ends).
 
-import { t } from './words.js';
+import { stand, t } from './words.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 const PX_PER_BYTE = 1.5;
@@ -37,11 +37,12 @@ export const hex = (address) => `0x${(address >>> 0).toString(16)}`;
 export let fills = null;
 let fillWords = new Map();
 let unwritten = 0;
-export function useFills(given) {
+export function useFills(seam) {
     const word = (byte) => byte * 0x1010101 | 0;
-    fills = given;
-    unwritten = word(given.fresh);
-    fillWords = new Map([[unwritten, 'fill.fresh'], [word(given.freed), 'fill.freed'], [word(given.guard), 'fill.guard']]);
+    fills = seam;
+    unwritten = word(seam.fresh);
+    fillWords = new Map([[unwritten, 'fill.fresh'], [word(seam.freed), 'fill.freed'], [word(seam.guard), 'fill.guard']]);
+    stand({ freshFill: hex(seam.fresh), freshWord: hex(unwritten), freedFill: hex(seam.freed), guardFill: hex(seam.guard), guardBytes: seam.guardBytes });
 }
 export const shown = (word, isArray) =>
     word === unwritten ? '?' : isArray ? (word === 0 ? 'NULL' : hex(word)) : String(word);

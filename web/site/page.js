@@ -524,6 +524,7 @@ async function start(refuse, at, asked = false) {
     if (mine !== latest) return;
     result = { ...ran, refuse };
     useFills(result.fills);
+    translate(); // the entries that name the fills
     chooseSteps();
     if (!asked) {
         notes.run = [];

@@ -33,12 +33,17 @@ export function use(name, strings) {
 
 export const current = () => language;
 
+// Values that any entry may name, such as the heap wrapper's fills.
+let standing = {};
+export const stand = (values) => { standing = values; };
+
 // The entry `key`, with `values` put in.
 export function t(key, values = {}) {
     let text = catalog[key];
     if (text !== null && typeof text === 'object') text = text[rules.select(values.n)] ?? text.other;
     if (typeof text !== 'string') throw new Error(`the ${language} catalog has no "${key}"`);
-    return text.replace(/\{(\w+)\}/g, (whole, name) => (name in values ? String(values[name]) : whole));
+    const all = { ...standing, ...values };
+    return text.replace(/\{(\w+)\}/g, (whole, name) => (name in all ? String(all[name]) : whole));
 }
 
 // A text in its parts: { text }, { mark, text } for a mark (code, strong,

@@ -19,10 +19,13 @@ const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').
     .replaceAll('"', '&quot;');
 
 // An entry as HTML: its marks as elements (as words.js makes them), the
-// introduction's shape as the span that the script fills.
+// introduction's shape as the span that the script fills; an entry that
+// names a value only a run gives (the heap wrapper's fills) is left to the
+// script.
 function html(key) {
     const text = catalog[key];
     if (typeof text !== 'string') throw new Error(`english.mjs: en.json has no text "${key}"`);
+    if (parts(text).some(({ value }) => value && value !== 'shape')) return '';
     return parts(text).map(({ mark, text: part, value }) => {
         if (value === 'shape') return `<span id="shape">${escaped(catalog['shape.loading'])}</span>`;
         if (value) return `{${value}}`;
