@@ -33,16 +33,18 @@ export const hex = (address) => `0x${(address >>> 0).toString(16)}`;
 // The heap wrapper's fills (seamFills, seam/heap_seam.h), given with each
 // run (run.js); each as the word of its byte, with its name; and a word
 // still as the fresh block was filled, which the program has not stored
-// into yet.
+// into yet. useFills tells whether they are other than the last run's.
 export let fills = null;
 let fillWords = new Map();
 let unwritten = 0;
 export function useFills(seam) {
     const word = (byte) => byte * 0x1010101 | 0;
+    if (JSON.stringify(seam) === JSON.stringify(fills)) return false;
     fills = seam;
     unwritten = word(seam.fresh);
     fillWords = new Map([[unwritten, 'fill.fresh'], [word(seam.freed), 'fill.freed'], [word(seam.guard), 'fill.guard']]);
     stand({ freshFill: hex(seam.fresh), freshWord: hex(unwritten), freedFill: hex(seam.freed), guardFill: hex(seam.guard), guardBytes: seam.guardBytes });
+    return true;
 }
 export const shown = (word, isArray) =>
     word === unwritten ? '?' : isArray ? (word === 0 ? 'NULL' : hex(word)) : String(word);
@@ -97,15 +99,15 @@ function runOf(steps) {
     return run;
 }
 
-// Draws `layer` again from `specs`, each [name, attributes, text], unless
+// Draws `layer` again from `wanted`, each [name, attributes, text], unless
 // they are what it was drawn from last: into the elements there are, each
-// of the name that its spec gives kept and only what changed in it set (an
+// element of the name wanted kept and only what changed in it set (an
 // arrow moved is its path's d, not an element new to lay out and style).
-function redraw(state, name, layer, specs) {
-    const key = JSON.stringify(specs);
+function redraw(state, name, layer, wanted) {
+    const key = JSON.stringify(wanted);
     if (state[name] === key) return;
     state[name] = key;
-    specs.forEach(([tag, attributes, text], i) => {
+    wanted.forEach(([tag, attributes, text], i) => {
         const node = layer.children[i];
         if (node?.localName !== tag) {
             const made = element(tag, attributes, text);
@@ -118,7 +120,7 @@ function redraw(state, name, layer, specs) {
             if (!(attribute in attributes)) node.removeAttribute(attribute);
         if (text !== undefined && node.textContent !== text) node.textContent = text;
     });
-    while (layer.children.length > specs.length) layer.lastChild.remove();
+    while (layer.children.length > wanted.length) layer.lastChild.remove();
 }
 
 // Sets an attribute only if it changes: a drawing's transform or viewBox

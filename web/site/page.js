@@ -523,8 +523,7 @@ async function start(refuse, at, asked = false) {
     if (ran.lines.some(faulty)) faults ??= await import('./faults.js');
     if (mine !== latest) return;
     result = { ...ran, refuse };
-    useFills(result.fills);
-    translate(); // the entries that name the fills
+    if (useFills(result.fills)) translate(); // the entries that name the fills
     chooseSteps();
     if (!asked) {
         notes.run = [];
