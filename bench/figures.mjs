@@ -15,8 +15,11 @@ const here = dirname(fileURLToPath(import.meta.url));
 const readme = join(here, 'README.md');
 const tools = join(here, '..', 'web', 'tools');
 
-// WEB-DIR's site, and nothing else, over HTTP, and Chromium: { server,
-// browser, close }. (Imported only to measure: the redraw needs no browser.)
+export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// WEB-DIR's site, and nothing else, over HTTP, and Chromium with a page of
+// 1280 x 900 that caches nothing: { server, browser, page, close }.
+// (Imported only to measure: the redraw needs no browser.)
 export async function opened(webDir, npmTree, chromium) {
     const { startChromium } = await import(join(tools, 'chromium.mjs'));
     const { serve } = await import(join(tools, 'serve.mjs'));
@@ -27,7 +30,10 @@ export async function opened(webDir, npmTree, chromium) {
         return path;
     });
     const { browser, close } = await startChromium(npmTree, chromium);
-    return { server, browser, close: async () => { await close(); server.close(); } };
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1280, height: 900 });
+    await page.setCacheEnabled(false);
+    return { server, browser, page, close: async () => { await close(); server.close(); } };
 }
 
 // The benchmark `name` run as its command line asks: `measure(webDir,

@@ -10,7 +10,7 @@
 // it ran and stood.
 //
 // Its command line is bench/figures.mjs's.
-import { bench, opened } from './figures.mjs';
+import { bench, median, opened } from './figures.mjs';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { hrtime, kill } from 'node:process';
@@ -21,7 +21,6 @@ const PERIOD = 40; // ms: the renderer runs PERIOD / RATE of each
 const FIRSTS = 3; // first Runs of an edit, each with nothing of the compiler kept
 const LATER = 5; // Runs after the first
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const secs = (value) => `${(value / 1000).toFixed(2)} s`;
 const now = () => Number(hrtime.bigint()) / 1e6;
 
@@ -56,12 +55,9 @@ async function slowed(browser) {
 }
 
 async function measure(webDir, npmTree, chromium) {
-    const { server, browser, close } = await opened(webDir, npmTree, chromium);
+    const { server, browser, page, close } = await opened(webDir, npmTree, chromium);
     const { base } = server;
     try {
-        const page = await browser.newPage();
-        await page.setViewport({ width: 1280, height: 900 });
-        await page.setCacheEnabled(false);
         const firsts = [];
         const later = [];
         const rates = [];

@@ -6,7 +6,7 @@
 // bench/lab.mjs's.
 //
 // Its command line is bench/figures.mjs's.
-import { bench, opened } from './figures.mjs';
+import { bench, median, opened } from './figures.mjs';
 
 const RATE = 4;
 const LOADS = 7;
@@ -14,17 +14,13 @@ const HOLDS = 5; // the held key's runs through every step, in each mode
 const MODES = ['event', 'line'];
 const HALF = 8; // half a frame at 60 Hz, a little under
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.ceil((p / 100) * values.length) - 1];
 const ms = (value) => `${value.toFixed(1)} ms`;
 
 async function measure(webDir, npmTree, chromium) {
-    const { server, browser, close } = await opened(webDir, npmTree, chromium);
+    const { server, browser, page, close } = await opened(webDir, npmTree, chromium);
     const { base } = server;
     try {
-        const page = await browser.newPage();
-        await page.setViewport({ width: 1280, height: 900 });
-        await page.setCacheEnabled(false);
         const cdp = await page.target().createCDPSession();
         await cdp.send('Emulation.setCPUThrottlingRate', { rate: RATE });
         // When the first step is drawn: the page says it is ready once it
