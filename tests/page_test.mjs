@@ -1934,10 +1934,35 @@ async function checkEditor() {
     lab = await runEdit();
     await editor.waitForFunction(() => document.getElementById('compiler').textContent.includes('sizeof('), { timeout: 60000 });
     lab = await labText();
-    same(lab.said, [`Line ${lines.array}: warning: malloc asks here for sizeof(int) per element, but its result is cast to int **, ` +
+    const arraySaid = `Line ${lines.array}: warning: malloc asks here for sizeof(int) per element, but its result is cast to int **, ` +
         'whose elements are int *: ask for sizeof(int *). In wasm32 both take 4 bytes, so no run here shows it; ' +
-        'on a 64-bit machine the block is too small.'], 'the array asked for by sizeof(int): what the page says');
+        'on a 64-bit machine, where sizeof(int) is 4 and sizeof(int *) is 8, the block is too small.';
+    same(lab.said, [arraySaid], 'the array asked for by sizeof(int): what the page says');
     same(lab.gutter, [String(lines.array)], 'the array asked for by sizeof(int): the line marked beside the editor');
+    // The rows asked for by sizeof(int *): the block too large, not too small.
+    const sizeofSaid = (line, asked, cast, wanted, more) => `Line ${line}: warning: malloc asks here for sizeof(${asked}) ` +
+        `per element, but its result is cast to ${cast}, whose elements are ${wanted}: ask for sizeof(${wanted}). ${more}`;
+    const checked = async (asked) => {
+        await editor.waitForFunction((asked) => document.getElementById('compiler').textContent.includes(`sizeof(${asked}) per`),
+            { timeout: 60000 }, asked);
+        return labText();
+    };
+    await typeOver('static_cast<std::size_t>(s) * sizeof(int)', 'static_cast<std::size_t>(s) * sizeof(int *)');
+    lab = await runEdit();
+    same((await checked('int *')).said, [arraySaid, sizeofSaid(lines.row, 'int *', 'int *', 'int', 'In wasm32 both take 4 ' +
+        'bytes, so no run here shows it; on a 64-bit machine, where sizeof(int *) is 8 and sizeof(int) is 4, the block is larger ' +
+        'than it needs to be.')], 'the rows asked for by sizeof(int *): what the page says');
+    // Two Runs in a row, the second pressed as soon as the first has run,
+    // while the first's check may still be under way: what stays is the
+    // second's, and only it.
+    await typeOver('static_cast<std::size_t>(s) * sizeof(int *)', 'static_cast<std::size_t>(s) * sizeof(int)');
+    lab = await runEdit();
+    await typeOver('static_cast<std::size_t>(s) * sizeof(int)', 'static_cast<std::size_t>(s) * sizeof(short)');
+    lab = await runEdit();
+    check(lab.status.startsWith('Your edit compiled'), `the second of two Runs in a row: "${lab.status}"`);
+    same((await checked('short')).said, [arraySaid, sizeofSaid(lines.row, 'short', 'int *', 'int',
+        'In wasm32 sizeof(short) is 2 and sizeof(int) is 4: the block is too small.')],
+    'two Runs in a row, the rows then asked for by sizeof(short): what the page says');
     await axe(editor, 'the editor');
     // Kept over a reload, and opened; dropped when the program's own text is restored.
     const edited = lab.text;

@@ -73,19 +73,37 @@ export async function build(clang, kit, files, source) {
 // Each request for memory in `source` whose sizeof names another type than
 // the one its result is cast to points at, found in the compiler's own
 // syntax tree (-ast-dump=json) of the functions named: [{ line, asked,
-// cast, wanted }], at the line of the sizeof. sizeof(int) for an array of
+// cast, wanted, wasm32, bits64 }], at the line of the sizeof, the last two
+// what sizeof gives for the type asked and the type wanted (sizes()). sizeof(int) for an array of
 // int * is a mistake that no run in wasm32 shows, where both are 4 bytes.
-export async function sizeofMistakes(clang, kit, files, source, names) {
+// Each function's tree is a compile of its own; between them, the check
+// lets the worker's other messages in, and gives null at once when
+// `superseded()` says that a later build has come.
+export async function sizeofMistakes(clang, kit, files, source, names, superseded = () => false) {
     const args = kit.compile.filter((arg, i) => arg !== '-c' && arg !== '-o' && kit.compile[i - 1] !== '-o');
     const found = new Map();
     const state = { line: 0, file: '' };
     for (const name of names) {
+        await new Promise((resume) => setTimeout(resume));
+        if (superseded()) return null;
         const dumped = await clang([...args, '-fsyntax-only', '-Xclang', '-ast-dump=json', '-Xclang',
             `-ast-dump-filter=${name}`], treeOf({ ...files, [sourcePath]: source }));
         for (const text of dumped.out.split(/^(?=\{$)/m).filter((part) => part.trim().startsWith('{')))
             visit(JSON.parse(text), state, [], null, found);
     }
     return [...found.values()].sort((a, b) => a.line - b.line);
+}
+
+// What sizeof gives for the types that it most often names: in wasm32, and
+// on a 64-bit machine where the type's size is the same on each (Linux's
+// LP64, Windows's LLP64); null for any other type.
+const sizesOf = { bool: 1, char: 1, 'signed char': 1, 'unsigned char': 1, short: 2, 'unsigned short': 2, int: 4,
+    'unsigned int': 4, float: 4, 'long long': 8, 'unsigned long long': 8, double: 8 };
+function sizes(asked, wanted) {
+    const plain = (type) => type.replace(/\b(?:const|volatile)\b/g, ' ').replace(/\s+/g, ' ').trim();
+    const wasm32 = (type) => (/\*$/.test(plain(type)) ? 4 : { long: 4, 'unsigned long': 4, ...sizesOf }[plain(type)] ?? null);
+    const bits64 = (type) => (/\*$/.test(plain(type)) ? 8 : sizesOf[plain(type)] ?? null);
+    return { wasm32: [wasm32(asked), wasm32(wanted)], bits64: [bits64(asked), bits64(wanted)] };
 }
 
 const allocators = new Set(['malloc', 'calloc', 'realloc', 'aligned_alloc', 'reallocarray']);
@@ -123,7 +141,7 @@ function visit(node, state, castTo, call, found) {
         const asked = node.argType?.qualType ?? node.inner?.[0]?.type?.qualType;
         const wanted = call.cast?.replace(/\s*\*\s*$/, '');
         if (asked && wanted && call.cast.trim().endsWith('*') && spaceless(asked) !== spaceless(wanted))
-            found.set(`${line} ${asked}`, { line, asked, cast: call.cast, wanted });
+            found.set(`${line} ${asked}`, { line, asked, cast: call.cast, wanted, ...sizes(asked, wanted) });
     }
     if (!node.inner) return;
     if (casts.has(node.kind)) castTo = [...castTo, node.type.qualType];

@@ -7,10 +7,12 @@
 //   in:  { kind: 'build', source }, { kind: 'check', source, names }
 //   out: { kind: 'progress', done, total }, { kind: 'fetched' },
 //        { kind: 'built', said, diagnostics, wasm?, lines? },
-//        { kind: 'checked', mistakes }, { kind: 'failed', why }
+//        { kind: 'checked', mistakes } (none for a check that a later
+//        build has made moot), { kind: 'failed', why }
 import { build, clangOf, sizeofMistakes } from './build.js';
 
 let ready = null; // { clang, kit, files }
+let builds = 0; // builds asked for: a check of an earlier one's edit gives way
 
 // The compiler's files, inflated, from the cache or else fetched and kept.
 async function prepare() {
@@ -70,6 +72,7 @@ async function prepare() {
 }
 
 addEventListener('message', async ({ data }) => {
+    if (data.kind === 'build') builds += 1;
     try {
         ready ??= prepare();
         const { clang, kit, files } = await ready;
@@ -77,7 +80,9 @@ addEventListener('message', async ({ data }) => {
             const made = await build(clang, kit, files, data.source);
             postMessage({ kind: 'built', ...made });
         } else if (data.kind === 'check') {
-            postMessage({ kind: 'checked', mistakes: await sizeofMistakes(clang, kit, files, data.source, data.names) });
+            const asked = builds;
+            const mistakes = await sizeofMistakes(clang, kit, files, data.source, data.names, () => builds !== asked);
+            if (mistakes && builds === asked) postMessage({ kind: 'checked', mistakes });
         }
     } catch (error) {
         ready = null;

@@ -131,6 +131,20 @@ async function fetchSize() {
     }
 }
 
+// A sizeof that names another type than its cast: what it asks, and what
+// that does in wasm32, or on a 64-bit machine where wasm32 cannot show it.
+function sizeofWords({ asked, cast, wanted, wasm32: [inAsked, inWanted], bits64: [asked64, wanted64] }) {
+    const words = t('lab.sizeof', { asked, cast, wanted });
+    if (inAsked === null || inWanted === null) return words;
+    const values = { asked, wanted, askedSize: inAsked, wantedSize: inWanted, size: t('bytes', { n: inAsked }),
+        asked64, wanted64 };
+    const then = (a, b) => (a < b ? 'small' : 'large');
+    let more = `lab.sizeof.${then(inAsked, inWanted)}`;
+    if (inAsked === inWanted) more = asked64 === null || wanted64 === null || asked64 === wanted64 ? 'lab.sizeof.same'
+        : `lab.sizeof.same.${then(asked64, wanted64)}`;
+    return `${words} ${t(more, values)}`;
+}
+
 function newWorker() {
     worker = new Worker(new URL('./compile.js', import.meta.url), { type: 'module' });
     worker.addEventListener('message', ({ data }) => {
@@ -146,9 +160,9 @@ function newWorker() {
             keepOffline();
         } else if (data.kind === 'built' || data.kind === 'failed') {
             building?.resolve(data);
-        } else if (data.kind === 'checked') {
+        } else if (data.kind === 'checked' && !building) {
             said = [...said.filter((item) => !item.sizeof), ...data.mistakes.map((m) => ({ line: m.line, kind: 'warning',
-                sizeof: true, text: t('lab.sizeof', { asked: m.asked, cast: m.cast, wanted: m.wanted }) }))];
+                sizeof: true, text: sizeofWords(m) }))];
             showSaid();
             drawMarks();
         }
