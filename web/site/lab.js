@@ -138,10 +138,9 @@ function sizeofWords({ asked, cast, wanted, wasm32: [inAsked, inWanted], bits64:
     if (inAsked === null || inWanted === null) return words;
     const values = { asked, wanted, askedSize: inAsked, wantedSize: inWanted, size: t('bytes', { n: inAsked }),
         asked64, wanted64 };
-    const then = (a, b) => (a < b ? 'small' : 'large');
-    let more = `lab.sizeof.${then(inAsked, inWanted)}`;
+    let more = inAsked < inWanted ? 'lab.sizeof.small' : 'lab.sizeof.large';
     if (inAsked === inWanted) more = asked64 === null || wanted64 === null || asked64 === wanted64 ? 'lab.sizeof.same'
-        : `lab.sizeof.same.${then(asked64, wanted64)}`;
+        : asked64 < wanted64 ? 'lab.sizeof.same.small' : 'lab.sizeof.same.large';
     return `${words} ${t(more, values)}`;
 }
 
