@@ -730,11 +730,6 @@ check(table.length > 0 && table.every((row) => Number.isInteger(row.refuse) && r
 async function checkTruth() {
     const page = await newPage('served');
     await page.setViewport({ width: 1280, height: 900 });
-    // One load, counted.
-    server.sent = 0;
-    await page.goto(`${base}index.html`);
-    await ready(page);
-    check(server.sent <= 120 * 1024, `one load of the page downloads ${server.sent} bytes, more than 120 KB`);
     const served = (await readdir(site, { recursive: true, withFileTypes: true })).filter((e) => e.isFile())
         .map((e) => relative(site, join(e.parentPath ?? e.path, e.name))).sort();
     // What an edit needs, fetched only when one is run: the compile worker,
@@ -744,14 +739,22 @@ async function checkTruth() {
         !/^(index\.html|page\.(css|js)|run\.js|draw\.js|faults\.js|worker\.js|wasi\.js|words\.js|(main\.cpp|lines\.json|matice\.wasm|run\.js|wasi\.js)\.gz)$/.test(f) &&
         !languages.some((language) => f === `${language}.json.gz`));
     same(unexpected, [], 'files in the served folder that are not the page\'s');
-    // Each of them once, but the other languages' catalogs, in a browser that
-    // asks for English, the words of what goes wrong, for a run that goes right,
-    // run.js and wasi.js, which the worker takes compressed (the one-file
-    // page carries them as they are), and what an edit needs.
-    const sizes = await Promise.all(served.filter((f) => ![...languages.filter((language) => language !== 'en')
-        .map((language) => `${language}.json.gz`), 'faults.js', 'run.js', 'wasi.js'].includes(f) &&
-        !ofEdit.test(f)).map(async (f) => (await stat(join(site, f))).size));
-    same(server.sent, sizes.reduce((a, b) => a + b, 0), 'one load: the bytes sent, against the page\'s files but those unfetched');
+    // One load in each language, counted: each of them once, but the other
+    // languages' catalogs, the words of what goes wrong, for a run that goes
+    // right, run.js and wasi.js, which the worker takes compressed (the
+    // one-file page carries them as they are), and what an edit needs.
+    // English last, the page that the rest of this part reads.
+    for (const language of [...languages.filter((other) => other !== 'en'), 'en']) {
+        server.sent = 0;
+        await page.goto(`${base}index.html${language === 'en' ? '' : `?lang=${language}`}`);
+        await ready(page);
+        check(server.sent <= 120 * 1024, `one load of the page in ${language} downloads ${server.sent} bytes, more than 120 KB`);
+        const sizes = await Promise.all(served.filter((f) => ![...languages.filter((other) => other !== language)
+            .map((other) => `${other}.json.gz`), 'faults.js', 'run.js', 'wasi.js'].includes(f) &&
+            !ofEdit.test(f)).map(async (f) => (await stat(join(site, f))).size));
+        same(server.sent, sizes.reduce((sum, size) => sum + size, 0),
+            `one load in ${language}: the bytes sent, against the page's files but those unfetched`);
+    }
 
     // The menu, and each run stepped through with Forward and Back.
     same((await seen(page)).options, ['none',
