@@ -1553,7 +1553,8 @@ async function checkFaults() {
     const stoppedRun = await seen(mistaken);
     same([pressed, stoppedRun.selected.startsWith('none'), stoppedRun.position, stoppedRun.search],
         ['running', true, before.position, before.search], 'a run stopped: the run shown, then and after');
-    check(stoppedRun.notice.includes('was stopped before it ended'), `a run stopped: the notice "${stoppedRun.notice}"`);
+    same(stoppedRun.notice, ['The run chosen was stopped before it ended: the run shown before stays.', before.notice]
+        .filter(Boolean).join(' '), 'a run stopped: the notice, the run shown\'s own kept');
     await mistaken.close();
 
     // Every run of each mistake's page that goes wrong, and the one that

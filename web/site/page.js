@@ -510,7 +510,7 @@ async function start(refuse, at, asked = false) {
         if (error !== stopped) throw error;
         if (mine !== latest) return;
         if (result) $('refuse').value = String(result.refuse);
-        notes.run = [t('notice.stopped')];
+        notes.run = [t('notice.stopped'), ...notes.run.filter((note) => note !== t('notice.stopped'))];
         showNotice();
         document.body.dataset.state = 'ready';
         return;
