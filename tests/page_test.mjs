@@ -1942,6 +1942,8 @@ async function checkEditor() {
         'whose elements are int *: ask for sizeof(int *). In wasm32 both take 4 bytes, so no run here shows it; ' +
         'on a 64-bit machine, where sizeof(int) is 4 and sizeof(int *) is 8, the block is too small.';
     same(lab.said, [arraySaid], 'the array asked for by sizeof(int): what the page says');
+    check(lab.status.startsWith('Your edit compiled, with 1 warning from the compiler,'),
+        `the array asked for by sizeof(int): the status counts its warning: "${lab.status}"`);
     same(lab.gutter, [String(lines.array)], 'the array asked for by sizeof(int): the line marked beside the editor');
     // The rows asked for by sizeof(int *): the block too large, not too small.
     const sizeofSaid = (line, asked, cast, wanted, more) => `Line ${line}: warning: malloc asks here for sizeof(${asked}) ` +
@@ -1967,6 +1969,8 @@ async function checkEditor() {
     same((await checked('short')).said, [arraySaid, sizeofSaid(lines.row, 'short', 'int *', 'int',
         'In wasm32 sizeof(short) is 2 and sizeof(int) is 4: the block is too small.')],
     'two Runs in a row, the rows then asked for by sizeof(short): what the page says');
+    check((await labText()).status.startsWith('Your edit compiled, with 2 warnings from the compiler,'),
+        `two Runs in a row: the status counts both warnings: "${(await labText()).status}"`);
     await axe(editor, 'the editor');
     // Kept over a reload, and opened; dropped when the program's own text is restored.
     const edited = lab.text;

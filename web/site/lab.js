@@ -15,6 +15,7 @@ let own = ''; // the program's own text
 let building = null; // the build under way: { resolve }
 let compilerSize = null;
 let said = []; // what the compiler said of the edit shown: { line, kind, text }
+let ran = false; // whether the steps shown are the run of the edit last built
 
 const stored = () => {
     try {
@@ -164,6 +165,7 @@ function newWorker() {
                 sizeof: true, text: sizeofWords(m) }))];
             showSaid();
             drawMarks();
+            if (ran) showRan();
         }
     });
     worker.addEventListener('error', (event) => building?.resolve({ kind: 'failed', why: event.message ?? '' }));
@@ -193,8 +195,15 @@ function busy(on) {
     document.body.dataset.compiling = String(on);
 }
 
+// The status of an edit shown running: its warnings counted as the pane
+// lists them, the sizeof check's with the compiler's.
+function showRan() {
+    put('lab-status', t('lab.ran', { warnings: t('warnings', { n: said.filter((d) => d.kind === 'warning').length }) }));
+}
+
 async function runEdit(show) {
     if (building) return;
+    ran = false;
     const source = $('edit-text').value;
     const size = new TextEncoder().encode(source).length;
     if (size > LIMIT) {
@@ -247,7 +256,8 @@ async function runEdit(show) {
     delete document.body.dataset.earlier;
     busy(false);
     editing(false);
-    put('lab-status', t('lab.ran', { warnings: t('warnings', { n: said.filter((d) => d.kind === 'warning').length }) }));
+    ran = true;
+    showRan();
     worker.postMessage({ kind: 'check', source, names: made.lines.functions.map((f) => f[2]) });
 }
 
