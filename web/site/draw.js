@@ -257,15 +257,6 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
     }
 }
 
-// Draws, off the page, steps `from` to `to` of `steps`: so that the code of
-// each kind of drawing has run, and been compiled, before the reader's
-// first step of that kind, which a held key would otherwise wait on.
-const rehearsals = new WeakMap(); // the drawing off the page of each run's steps
-export function rehearse(steps, from, to, room) {
-    if (!rehearsals.has(steps)) rehearsals.set(steps, document.createElementNS(SVG, 'svg'));
-    for (let n = from; n <= to; n++) draw(rehearsals.get(steps), steps, n, room);
-}
-
 // Draws `blocks` into `layer`, one below the other by address from
 // `geometry.base`, each block's words as ? until they are written; returns
 // where each block is drawn, for the arrows. A block drawn as it was last
