@@ -361,16 +361,16 @@ function showText() {
 const faulty = (item) => ['overrun', 'outside', 'stale', 'wild', 'trap', 'null', 'stopped'].includes(item.kind) ||
     (item.kind === 'release' && item.request === 0) || (item.kind === 'return' && item.held.length > 0);
 
-function showStatus() {
+function statusOf(at) {
     const end = result.steps.findIndex((item) => item.kind === 'return');
     const trap = result.steps.findIndex((item) => item.kind === 'trap');
-    let status = end >= 0 && step > end ? describe(result.steps[end]) : t('status.running');
-    if (trap >= 0 && step > trap) status = t('status.trapped', { line: result.steps[trap].line });
+    let status = end >= 0 && at > end ? describe(result.steps[end]) : t('status.running');
+    if (trap >= 0 && at > trap) status = t('status.trapped', { line: result.steps[trap].line });
     const stopped = result.steps.at(-1)?.kind === 'stopped' ? result.steps.length : 0;
-    if (stopped && step === stopped) status = t('status.stopped', { line: result.steps.at(-1).line });
-    if (step === result.steps.length && result.code !== null && result.code !== result.status)
+    if (stopped && at === stopped) status = t('status.stopped', { line: result.steps.at(-1).line });
+    if (at === result.steps.length && result.code !== null && result.code !== result.status)
         status = t('status.fault', { said: status, code: result.code });
-    put('status', status);
+    return status;
 }
 
 
@@ -388,7 +388,7 @@ function showStep() {
     showDrawing();
     showCaption();
     showText();
-    showStatus();
+    put('status', wordsAt(step).status);
     remember();
 }
 
@@ -475,14 +475,14 @@ function captionOf(at) {
 }
 
 // The words of step `at` of the steps shown, for the stack, the caption,
-// the drawing and the step's number, made once (ahead of the reader, in
+// the drawing, the status and the step's number, made once (ahead of the reader, in
 // idle time, or by the step itself) and kept with those steps.
 const wordsOf = new WeakMap();
 function wordsAt(at) {
     if (!wordsOf.has(result.steps)) wordsOf.set(result.steps, []);
     const kept = wordsOf.get(result.steps);
     kept[at] ??= { frames: framesOf(result.steps[at - 1]), caption: captionOf(at), drawing: described(result.steps, at),
-        position: t('position', { step: at, total: result.steps.length }) };
+        position: t('position', { step: at, total: result.steps.length }), status: statusOf(at) };
     return kept[at];
 }
 
