@@ -1438,6 +1438,32 @@ async function checkReaders() {
         }
     }
     await screens.close();
+
+    // A page resized where its history's entries and its source's lines
+    // wrap otherwise: each step after keeps the entry shown, and the line
+    // marked with two either side, within their boxes.
+    const resized = await newPage('resized');
+    await resized.setViewport({ width: 1280, height: 900 });
+    await resized.goto(`${base}index.html?by=line&step=100`);
+    await ready(resized);
+    await resized.setViewport({ width: 375, height: 812 });
+    const outside = await resized.evaluate(async () => {
+        const $ = (id) => document.getElementById(id);
+        await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+        const within = (box, items) => items.every((item) => item.getBoundingClientRect().top >= box.getBoundingClientRect().top - 1 &&
+            item.getBoundingClientRect().bottom <= box.getBoundingClientRect().bottom + 1);
+        const fails = [];
+        for (let step = 101; step <= 140; step++) {
+            $('forward').click();
+            const lines = [...$('source').children];
+            const at = lines.indexOf($('source').querySelector('[aria-current]'));
+            if (!within($('history'), [$('history').querySelector('[aria-current]')])) fails.push(`step ${step}: the entry shown`);
+            if (at >= 0 && !within($('source'), lines.slice(Math.max(0, at - 2), at + 3))) fails.push(`step ${step}: the line marked`);
+        }
+        return fails;
+    });
+    same(outside.slice(0, 3), [], 'by line, resized from 1280 to 375 px at step 100: scrolled out of its box');
+    await resized.close();
     await page.close();
 }
 

@@ -130,11 +130,13 @@ function changed(node, name, value) {
 }
 
 // The blocks the run had obtained after `step` steps (0: none yet), lowest
-// address first, each with its words (none once given back); the last
-// asked for kept, since the drawing, its words and the caption each ask.
-let lastBlocks = { steps: null, step: 0, blocks: [] };
+// address first, each with its words (none once given back); kept with
+// the steps, since the drawing, its words and the caption each ask.
+const blocksOf = new WeakMap();
 export function blocksAt(steps, step) {
-    if (lastBlocks.steps === steps && lastBlocks.step === step) return lastBlocks.blocks;
+    if (!blocksOf.has(steps)) blocksOf.set(steps, []);
+    const kept = blocksOf.get(steps);
+    if (kept[step]) return kept[step];
     const blocks = new Map();
     for (const item of steps.slice(0, step)) {
         if (item.kind === 'request')
@@ -143,8 +145,8 @@ export function blocksAt(steps, step) {
     }
     const view = step > 0 ? steps[step - 1].view : new Map();
     for (const entry of blocks.values()) entry.words = entry.freed ? [] : view.get(entry.block) ?? [];
-    lastBlocks = { steps, step, blocks: [...blocks.values()].sort((a, b) => a.block - b.block) };
-    return lastBlocks.blocks;
+    kept[step] = [...blocks.values()].sort((a, b) => a.block - b.block);
+    return kept[step];
 }
 
 // The block whose guard bytes the step reaches (a read or a write past its
@@ -255,15 +257,6 @@ export function draw(svg, steps, step, room = svg.parentElement?.clientWidth ?? 
             k++;
         }
     }
-}
-
-// Draws, off the page, steps `from` to `to` of `steps`: so that the code of
-// each kind of drawing has run, and been compiled, before the reader's
-// first step of that kind, which a held key would otherwise wait on.
-const rehearsals = new WeakMap(); // the drawing off the page of each run's steps
-export function rehearse(steps, from, to, room) {
-    if (!rehearsals.has(steps)) rehearsals.set(steps, document.createElementNS(SVG, 'svg'));
-    for (let n = from; n <= to; n++) draw(rehearsals.get(steps), steps, n, room);
 }
 
 // Draws `blocks` into `layer`, one below the other by address from

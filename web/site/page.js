@@ -6,7 +6,7 @@
 // carries the module, its line table and its source in #embedded; the
 // served one fetches them, and so with the page's words in each language
 // (?lang= one of words.js's languages, else the browser's language).
-import { blocksAt, described, draw, filled, hex, named, noted, rehearse, role, said, useFills } from './draw.js';
+import { blocksAt, described, draw, filled, hex, named, noted, role, said, useFills } from './draw.js';
 import { chosen, current, languages, nodes, t, use } from './words.js';
 
 const $ = (id) => document.getElementById(id);
@@ -159,6 +159,11 @@ function put(id, text, marked = false) {
     else element.replaceChildren(...pieces);
 }
 
+// An attribute set only if it changes: set again, it is style to redo.
+function changed(element, name, value) {
+    if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+}
+
 // Text with its spaces and line breaks shown as marks, when asked for.
 function visible(text) {
     if (!$('visible').checked) return text;
@@ -276,6 +281,8 @@ const titled = (item) => (item.line ? t('step.line', { line: item.line, what: de
 
 function showSource() {
     const list = $('source');
+    places.delete(list);
+    marked.line = 0;
     list.replaceChildren(...program.source.replace(/\n$/, '').split('\n').map((text) => {
         const line = document.createElement('li');
         line.append(...czech(text));
@@ -300,6 +307,7 @@ let titles = [];
 function showHistory() {
     marked.step = null; // every entry to be marked
     titles = result.steps.map(titled);
+    places.delete($('history'));
     $('history').replaceChildren(...result.steps.map((item, i) => {
         const entry = document.createElement('li');
         const button = document.createElement('button');
@@ -312,22 +320,38 @@ function showHistory() {
     }));
 }
 
-// Scrolls a box of its own so that `item` shows, with `context` items
-// either side of it, without moving the page.
-function reveal(box, item, context = 0) {
-    if (!item) return;
-    let [first, last] = [item, item];
-    for (let k = 0; k < context; k++) [first, last] = [first.previousElementSibling ?? first, last.nextElementSibling ?? last];
-    const top = item.offsetTop; // the box is its offset parent
-    if (first.offsetTop < box.scrollTop || last.offsetTop + last.offsetHeight > box.scrollTop + box.clientHeight)
-        // A third of the box above it, or less if so it would not fit, and
-        // no less than the items before it that are to show.
-        box.scrollTop = Math.max(0, Math.min(first.offsetTop - 4,
-            top - Math.max(0, Math.min(box.clientHeight / 3, box.clientHeight - item.offsetHeight))));
+// Where the items of a box that scrolls stand in it, and its height: read
+// once, until the items are made again or the box is resized.
+const places = new Map();
+function placesOf(box) {
+    if (!places.has(box)) places.set(box, { height: box.clientHeight, tops: [...box.children].map((item) => item.offsetTop),
+        heights: [...box.children].map((item) => item.offsetHeight) });
+    return places.get(box);
+}
+const resized = new ResizeObserver((entries) => entries.forEach(({ target }) => places.delete(target)));
+resized.observe($('history'));
+resized.observe($('source'));
+
+// Scrolls a box of its own so that its item `at` shows, with `context`
+// items either side of it, without moving the page.
+function reveal(box, at, context = 0) {
+    const { height, tops, heights } = placesOf(box);
+    if (at < 0 || at >= tops.length) return;
+    const [first, last] = [Math.max(0, at - context), Math.min(tops.length - 1, at + context)];
+    const scrolled = box.scrollTop;
+    if (tops[first] >= scrolled && tops[last] + heights[last] <= scrolled + height) return;
+    // A third of the box above it, or less if so it would not fit, and
+    // no less than the items before it that are to show.
+    box.scrollTop = Math.max(0, Math.min(tops[first] - 4, tops[at] - Math.max(0, Math.min(height / 3, height - heights[at]))));
 }
 
+// What the output shown was made from, kept by a step that prints nothing.
+let textOf = null;
 function showText() {
     const at = step > 0 ? result.steps[step - 1] : { out: 0, err: 0, printed: 0 };
+    const of = [result, at.out, at.printed, at.err, $('visible').checked];
+    if (textOf?.every((value, i) => value === of[i])) return;
+    textOf = of;
     put('stdout', visible(decoder.decode(result.out.slice(0, at.out))));
     put('buffer', visible(decoder.decode(result.printed.slice(at.out, at.printed))));
     put('stderr', visible(decoder.decode(result.err.slice(0, at.err))));
@@ -337,16 +361,16 @@ function showText() {
 const faulty = (item) => ['overrun', 'outside', 'stale', 'wild', 'trap', 'null', 'stopped'].includes(item.kind) ||
     (item.kind === 'release' && item.request === 0) || (item.kind === 'return' && item.held.length > 0);
 
-function showStatus() {
+function statusOf(at) {
     const end = result.steps.findIndex((item) => item.kind === 'return');
     const trap = result.steps.findIndex((item) => item.kind === 'trap');
-    let status = end >= 0 && step > end ? describe(result.steps[end]) : t('status.running');
-    if (trap >= 0 && step > trap) status = t('status.trapped', { line: result.steps[trap].line });
+    let status = end >= 0 && at > end ? describe(result.steps[end]) : t('status.running');
+    if (trap >= 0 && at > trap) status = t('status.trapped', { line: result.steps[trap].line });
     const stopped = result.steps.at(-1)?.kind === 'stopped' ? result.steps.length : 0;
-    if (stopped && step === stopped) status = t('status.stopped', { line: result.steps.at(-1).line });
-    if (step === result.steps.length && result.code !== null && result.code !== result.status)
+    if (stopped && at === stopped) status = t('status.stopped', { line: result.steps.at(-1).line });
+    if (at === result.steps.length && result.code !== null && result.code !== result.status)
         status = t('status.fault', { said: status, code: result.code });
-    put('status', status);
+    return status;
 }
 
 
@@ -364,18 +388,16 @@ function showStep() {
     showDrawing();
     showCaption();
     showText();
-    showStatus();
+    put('status', wordsAt(step).status);
     remember();
 }
 
 // The history entry shown and the source line of step `item`, each
 // scrolled into its box: first, while the page is laid out as the step
-// before left it (a mark moves no entry and no line), so that what is read
-// of the layout lays nothing out again, and the writes after it are laid
-// out once, with the next frame.
+// before left it, so that the box's scroll, read, lays nothing out.
 function revealShown(item) {
-    reveal($('history'), $('history').children[Math.max(0, step - 1)]);
-    if (item?.line) reveal($('source'), $('source').children[item.line - 1], 2);
+    reveal($('history'), Math.max(0, step - 1));
+    if (item?.line) reveal($('source'), item.line - 1, 2);
 }
 
 // The step's number, and at an end the buttons that go past it marked
@@ -383,11 +405,9 @@ function revealShown(item) {
 // and does nothing (go keeps the step within the run).
 function showPosition() {
     const total = result.steps.length;
-    put('position', t('position', { step, total }));
-    for (const [id, end] of [['first', 0], ['back', 0], ['forward', total], ['last', total]]) {
-        const disabled = String(step === end);
-        if ($(id).getAttribute('aria-disabled') !== disabled) $(id).setAttribute('aria-disabled', disabled);
-    }
+    put('position', wordsAt(step).position);
+    for (const [id, end] of [['first', 0], ['back', 0], ['forward', total], ['last', total]])
+        changed($(id), 'aria-disabled', String(step === end));
 }
 
 // The history is one tab stop, the entry shown, and the focus follows it.
@@ -399,29 +419,30 @@ function markHistory() {
     // When the focus moves there to another entry, that entry says what the
     // step did, and the caption, which says it too, is not spoken as well.
     const moved = followed && document.activeElement !== (step > 0 ? entries[step - 1].firstChild : $('history'));
-    const live = moved ? 'off' : 'polite';
-    if ($('caption').getAttribute('aria-live') !== live) $('caption').setAttribute('aria-live', live);
+    changed($('caption'), 'aria-live', moved ? 'off' : 'polite');
     const from = marked.step === null ? 0 : Math.max(0, Math.min(marked.step, step) - 2);
     const to = marked.step === null ? entries.length : Math.min(entries.length, Math.max(marked.step, step) + 1);
     for (let i = from; i < to; i++) {
         const button = entries[i].firstChild;
-        entries[i].classList.toggle('done', i < step - 1);
-        button.tabIndex = i === step - 1 ? 0 : -1;
-        if (i === step - 1) button.setAttribute('aria-current', 'step');
+        button.classList.toggle('done', i < step - 1);
+        changed(button, 'tabindex', i === step - 1 ? '0' : '-1');
+        if (i === step - 1) changed(button, 'aria-current', 'step');
         else button.removeAttribute('aria-current');
     }
     marked.step = step;
     // Before the first step the history's stop is the list itself.
-    $('history').tabIndex = step === 0 ? 0 : -1;
+    changed($('history'), 'tabindex', step === 0 ? '0' : '-1');
     if (followed) (step > 0 ? entries[step - 1].firstChild : $('history')).focus({ preventScroll: true });
 }
 
 // The source line that made step `item` marked, and no other.
 function markSource(item) {
     const lines = $('source').children;
+    const line = item?.line ?? 0;
+    if (line === marked.line) return;
     lines[marked.line - 1]?.removeAttribute('aria-current');
-    marked.line = item?.line ?? 0;
-    lines[marked.line - 1]?.setAttribute('aria-current', 'location');
+    marked.line = line;
+    lines[line - 1]?.setAttribute('aria-current', 'location');
 }
 
 // The calls running after the step shown, outermost first, each
@@ -453,28 +474,28 @@ function captionOf(at) {
     return at > 0 ? t('caption.after', { what: titles[at - 1], state }) : t('caption.before', { state });
 }
 
-// The words of step `at` of the steps shown, for the stack, the caption
-// and the drawing, made once (by the rehearsal, ahead of the reader, or by
-// the step itself) and kept with those steps.
+// The words of step `at` of the steps shown, for the stack, the caption,
+// the drawing, the status and the step's number, made once (ahead of the reader, in
+// idle time, or by the step itself) and kept with those steps.
 const wordsOf = new WeakMap();
 function wordsAt(at) {
     if (!wordsOf.has(result.steps)) wordsOf.set(result.steps, []);
     const kept = wordsOf.get(result.steps);
-    kept[at] ??= { frames: framesOf(result.steps[at - 1]), caption: captionOf(at), drawing: described(result.steps, at) };
+    kept[at] ??= { frames: framesOf(result.steps[at - 1]), caption: captionOf(at), drawing: described(result.steps, at),
+        position: t('position', { step: at, total: result.steps.length }), status: statusOf(at) };
     return kept[at];
 }
 
-// Each step of the run shown, said and drawn once off the page, a few at a
-// time whenever the page is idle: so that a step finds its words made and
-// its drawing's code compiled, where a held key's first pass through the
-// run would otherwise make them and run it cold.
-function rehearseSteps(room) {
+// The words of each step of the run shown, and where the boxes' items
+// stand, made a few at a time whenever the page is idle, for a held key's
+// first pass through the run to find.
+function sayAhead() {
     const steps = result.steps;
     const idle = (then) => (window.requestIdleCallback ? requestIdleCallback(then) : setTimeout(then));
+    idle(() => ['history', 'source'].forEach((id) => placesOf($(id))));
     const some = (from) => {
         if (result?.steps !== steps || from > steps.length) return;
         const to = Math.min(steps.length, from + 3);
-        rehearse(steps, from, to, room);
         for (let at = from; at <= to; at++) wordsAt(at);
         idle(() => some(to + 1));
     };
@@ -674,7 +695,7 @@ async function main() {
     offerEditing(program.source);
     await start(refuse, at, true);
     setTimeout(() => {
-        rehearseSteps(drawnFor ?? $('picture').clientWidth);
+        sayAhead();
         tryAll();
     });
 }

@@ -42,8 +42,8 @@ export function t(key, values = {}) {
     let text = catalog[key];
     if (text !== null && typeof text === 'object') text = text[rules.select(values.n)] ?? text.other;
     if (typeof text !== 'string') throw new Error(`the ${language} catalog has no "${key}"`);
-    const all = { ...standing, ...values };
-    return text.replace(/\{(\w+)\}/g, (whole, name) => (name in all ? String(all[name]) : whole));
+    return text.replace(/\{(\w+)\}/g, (whole, name) =>
+        (name in values ? String(values[name]) : name in standing ? String(standing[name]) : whole));
 }
 
 // A text in its parts: { text }, { mark, text } for a mark (code, strong,
