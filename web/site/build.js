@@ -73,9 +73,10 @@ export async function build(clang, kit, files, source) {
 // Each request for memory in `source` whose sizeof names another type than
 // the one its result is cast to points at, found in the compiler's own
 // syntax tree (-ast-dump=json) of the functions named: [{ line, asked,
-// cast, wanted, wasm32, bits64 }], at the line of the sizeof, the last two
-// what sizeof gives for the type asked and the type wanted (sizes()). sizeof(int) for an array of
-// int * is a mistake that no run in wasm32 shows, where both are 4 bytes.
+// cast, wanted, wasm32, bits64 }], at the line of the sizeof, with what
+// sizeof gives for the type asked and the type wanted (sizes()).
+// sizeof(int) for an array of int * is a mistake that no run in wasm32
+// shows, where both are 4 bytes.
 // Each function's tree is a compile of its own; between them, the check
 // lets the worker's other messages in, and gives null at once when
 // `superseded()` says that a later build has come.
