@@ -124,8 +124,9 @@ function redraw(state, name, layer, wanted) {
 }
 
 // Sets an attribute only if it changes: a drawing's transform or viewBox
-// set again is all of it laid out again.
-function changed(node, name, value) {
+// set again is all of it laid out again, and any attribute set again is
+// style to redo (page.js sets the page's with it too).
+export function changed(node, name, value) {
     if (node.getAttribute(name) !== value) node.setAttribute(name, value);
 }
 

@@ -6,7 +6,7 @@
 // carries the module, its line table and its source in #embedded; the
 // served one fetches them, and so with the page's words in each language
 // (?lang= one of words.js's languages, else the browser's language).
-import { blocksAt, described, draw, filled, hex, named, noted, role, said, useFills } from './draw.js';
+import { blocksAt, changed, described, draw, filled, hex, named, noted, role, said, useFills } from './draw.js';
 import { chosen, current, languages, nodes, t, use } from './words.js';
 
 const $ = (id) => document.getElementById(id);
@@ -157,11 +157,6 @@ function put(id, text, marked = false) {
     const only = element.firstChild;
     if (pieces.length === 1 && only?.nodeType === Node.TEXT_NODE && only === element.lastChild) only.data = text;
     else element.replaceChildren(...pieces);
-}
-
-// An attribute set only if it changes: set again, it is style to redo.
-function changed(element, name, value) {
-    if (element.getAttribute(name) !== value) element.setAttribute(name, value);
 }
 
 // Text with its spaces and line breaks shown as marks, when asked for.

@@ -18,13 +18,18 @@ const catalog = catalogs.en;
 const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;')
     .replaceAll('"', '&quot;');
 
+// A language's text of `key`.
+const entry = (language, key) => {
+    if (typeof catalogs[language][key] !== 'string') throw new Error(`english.mjs: ${language}.json has no text "${key}"`);
+    return catalogs[language][key];
+};
+
 // An entry as HTML: its marks as elements (as words.js makes them), the
 // introduction's shape as the span that the script fills; an entry that
 // names a value only a run gives (the heap wrapper's fills) is left to the
 // script.
 function html(key) {
-    const text = catalog[key];
-    if (typeof text !== 'string') throw new Error(`english.mjs: en.json has no text "${key}"`);
+    const text = entry('en', key);
     if (parts(text).some(({ value }) => value && value !== 'shape')) return '';
     return parts(text).map(({ mark, text: part, value }) => {
         if (value === 'shape') return `<span id="shape">${escaped(catalog['shape.loading'])}</span>`;
@@ -33,12 +38,6 @@ function html(key) {
         return mark ? `<${mark}>${escaped(part)}</${mark}>` : escaped(part);
     }).join('');
 }
-
-// A language's text of `key`.
-const entry = (language, key) => {
-    if (typeof catalogs[language][key] !== 'string') throw new Error(`english.mjs: ${language}.json has no text "${key}"`);
-    return catalogs[language][key];
-};
 
 let page = readFileSync(join(site, 'index.html'), 'utf8');
 const replace = (from, to) => {
