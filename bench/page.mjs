@@ -13,6 +13,7 @@ const LOADS = 7;
 const HOLDS = 5; // the held key's runs through every step, in each mode
 const MODES = ['event', 'line'];
 const HALF = 8; // half a frame at 60 Hz, a little under
+const SCRIPT = 4000000; // square roots: a stretch of script alone, timed slowed and not
 
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.ceil((p / 100) * values.length) - 1];
 const ms = (value) => `${value.toFixed(1)} ms`;
@@ -58,22 +59,23 @@ async function measure(webDir, npmTree, chromium) {
         // laid out again after it (the read of a layout at the end of the
         // page's own handler), HOLDS times in each mode.
         const laidOut = () => window.addEventListener('keydown', () => void document.body.offsetHeight);
+        const timedHold = async (by) => {
+            await hold(by, () => page.evaluate(() => {
+                window.stepTimes = [];
+                let from = 0;
+                window.addEventListener('keydown', () => { from = performance.now(); }, { capture: true });
+                window.addEventListener('keydown', () => {
+                    void document.body.offsetHeight;
+                    window.stepTimes.push(performance.now() - from);
+                });
+            }));
+            return page.evaluate(() => window.stepTimes);
+        };
         const steps = {};
         const traced = {};
         for (const by of MODES) {
             steps[by] = [];
-            for (let k = 0; k < HOLDS; k++) {
-                await hold(by, () => page.evaluate(() => {
-                    window.stepTimes = [];
-                    let from = 0;
-                    window.addEventListener('keydown', () => { from = performance.now(); }, { capture: true });
-                    window.addEventListener('keydown', () => {
-                        void document.body.offsetHeight;
-                        window.stepTimes.push(performance.now() - from);
-                    });
-                }));
-                steps[by].push(await page.evaluate(() => window.stepTimes));
-            }
+            for (let k = 0; k < HOLDS; k++) steps[by].push(await timedHold(by));
             // Where each step's time goes, from a trace of one more hold.
             await hold(by, async () => {
                 await page.evaluate(laidOut);
@@ -81,8 +83,29 @@ async function measure(webDir, npmTree, chromium) {
             });
             traced[by] = breakdown(JSON.parse(new TextDecoder().decode(await page.tracing.stop())));
         }
+        // How many times the slowing lengthens a step, and a stretch of
+        // script alone: the same holds, and the same script, not slowed.
+        const script = async () => {
+            const times = [];
+            for (let k = 0; k < HOLDS; k++) {
+                times.push(await page.evaluate((n) => {
+                    const from = performance.now();
+                    let x = 0;
+                    for (let i = 0; i < n; i++) x += Math.sqrt(i);
+                    return x > 0 ? performance.now() - from : 0;
+                }, SCRIPT));
+            }
+            return times;
+        };
+        const slowedScript = await script();
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+        const plain = { script: await script() };
+        for (const by of MODES) {
+            plain[by] = [];
+            for (let k = 0; k < HOLDS; k++) plain[by].push(await timedHold(by));
+        }
         return { date: new Date().toISOString().slice(0, 10), browser: await browser.version(), rate: RATE, loads,
-            steps, traced, bytes };
+            steps, traced, bytes, slowedScript, plain };
     } finally {
         await close();
     }
@@ -158,6 +181,12 @@ function report(r) {
         '|---|---|---|',
         `| the first step drawn, from navigation's start (${r.loads.length} loads, by line) | median ${ms(median(r.loads))}, at most ${ms(Math.max(...r.loads))} | within 500 ms |`,
         ...MODES.flatMap((by) => [...held(by), ...traced(by)]),
+        ...MODES.map((by) => {
+            const all = r.plain[by].flat();
+            const times = median(r.steps[by].flat()) / median(all);
+            return `| a step by ${by}, the CPU not slowed (${r.plain[by].length} runs) | median ${ms(median(all))}, 95th percentile ${ms(percentile(all, 95))}, at most ${ms(Math.max(...all))}; slowed, the median is ${times.toFixed(1)} times this | |`;
+        }),
+        `| a stretch of script alone (${SCRIPT} square roots, ${r.plain.script.length} times) | median ${ms(median(r.plain.script))}, slowed ${ms(median(r.slowedScript))}: ${(median(r.slowedScript) / median(r.plain.script)).toFixed(1)} times | |`,
         `| one load of the served page | ${r.bytes} bytes (${(r.bytes / 1024).toFixed(1)} KB) | at most 120 KB |`,
     ].join('\n');
 }

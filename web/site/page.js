@@ -482,19 +482,37 @@ function wordsAt(at) {
 }
 
 // The words of each step of the run shown, and where the boxes' items
-// stand, made a few at a time whenever the page is idle, for a held key's
-// first pass through the run to find.
+// stand, made whenever the page is idle, as many as its idle time holds,
+// for a held key's first pass through the run to find; and the drawing
+// rehearsed.
 function sayAhead() {
     const steps = result.steps;
-    const idle = (then) => (window.requestIdleCallback ? requestIdleCallback(then) : setTimeout(then));
+    const idle = (then) => (window.requestIdleCallback ? requestIdleCallback(then)
+        : setTimeout(() => { const end = performance.now() + 4; then({ timeRemaining: () => end - performance.now() }); }));
     idle(() => ['history', 'source'].forEach((id) => placesOf($(id))));
-    const some = (from) => {
-        if (result?.steps !== steps || from > steps.length) return;
-        const to = Math.min(steps.length, from + 3);
-        for (let at = from; at <= to; at++) wordsAt(at);
-        idle(() => some(to + 1));
+    idle(() => result?.steps === steps && rehearse());
+    let at = 1;
+    const some = (deadline) => {
+        if (result?.steps !== steps) return;
+        do wordsAt(at++); while (at <= steps.length && deadline.timeRemaining() > 1);
+        if (at <= steps.length) idle(some);
     };
-    some(1);
+    if (steps.length > 0) idle(some);
+}
+
+// The drawing and the stack of the first step of each kind that the run
+// shown has, made and laid out, then the step shown's made again, in one
+// task, so that none of it is painted: the first such step that the
+// reader takes finds the code that makes it compiled, and its styles and
+// its text's shapes worked out.
+function rehearse() {
+    const firsts = new Map();
+    result.steps.forEach((item, i) => firsts.has(item.kind) || firsts.set(item.kind, i + 1));
+    for (const at of [...firsts.values(), result.steps.length, step]) {
+        draw($('drawing'), result.steps, at, drawnFor ?? undefined);
+        showStack(wordsAt(at).frames);
+        void document.body.offsetHeight;
+    }
 }
 
 // Shows step `to` of the run shown; a step the reader takes ends what the
@@ -556,6 +574,7 @@ async function start(refuse, at, asked = false) {
     for (const control of $('controls').elements) control.disabled = false;
     go(at, true);
     document.body.dataset.state = 'ready';
+    sayAhead();
 }
 
 // What the notice says of where the run shown goes wrong, its step as the
@@ -662,6 +681,7 @@ async function main() {
         showNotice();
         showHistory();
         go(moment);
+        sayAhead();
     });
     // The page's keys, where no focused control owns them: a box that
     // scrolls keeps its keys, the menu all but the left and right arrows,
@@ -689,10 +709,7 @@ async function main() {
     window.addEventListener('blur', letGo);
     offerEditing(program.source);
     await start(refuse, at, true);
-    setTimeout(() => {
-        sayAhead();
-        tryAll();
-    });
+    setTimeout(tryAll);
 }
 
 // Where the program runs: in a worker of its own (worker.js), which Stop
