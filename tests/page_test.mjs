@@ -1929,8 +1929,9 @@ async function checkEditor() {
     // An edit typed into the page and run: compiled in the page by the
     // compiler that it fetches at the first Run (its size said first), the
     // run stepped; the compiler's errors and the sizeof named at their lines;
-    // an edit that does not compile leaves the earlier run; the edit kept
-    // over a reload until the program's own text is restored; Stop.
+    // an edit that does not compile leaves the earlier run; a step taken
+    // before an edit's run is ready marks its line in the edit's source; the
+    // edit kept over a reload until the program's own text is restored; Stop.
     const editor = await newPage('the editor');
     await editor.setViewport({ width: 1280, height: 900 });
     await editor.goto(`${base}index.html?refuse=1`);
@@ -2009,7 +2010,19 @@ async function checkEditor() {
     // shows it, the compiler's syntax tree does.
     await editor.click('#restore');
     await typeOver('std::malloc(static_cast<std::size_t>(r) * sizeof(int *))', 'std::malloc(static_cast<std::size_t>(r) * sizeof(int))');
+    // The step shown taken again as soon as the edit's source is shown, while
+    // the run shown is still the earlier one: its line marked in that source.
+    await editor.evaluate(() => new MutationObserver((changes, observer) => {
+        observer.disconnect();
+        const entry = document.querySelector('#history button[aria-current]');
+        entry.click();
+        window.remarked = [Number(/^line (\d+):/.exec(entry.textContent)?.[1]),
+            [...document.getElementById('source').children].findIndex((line) => line.hasAttribute('aria-current')) + 1];
+    }).observe(document.getElementById('source'), { childList: true }));
     lab = await runEdit();
+    const [stepLine, markedLine] = await editor.evaluate(() => window.remarked);
+    check(stepLine > 0 && markedLine === stepLine,
+        `the step shown taken again once the edit's source is in: line ${markedLine} marked, of line ${stepLine}`);
     await editor.waitForFunction(() => document.getElementById('compiler').textContent.includes('sizeof('), { timeout: 60000 });
     lab = await labText();
     const arraySaid = `Line ${lines.array}: warning: malloc asks here for sizeof(int) per element, but its result is cast to int **, ` +
