@@ -369,6 +369,43 @@ const clashes = (page) => page.evaluate(() => {
         Math.min(r.bottom, q.bottom) - Math.max(r.top, q.top) > 1).map(([b]) => `"${a}" and "${b}"`));
 });
 
+// What is wrong with the closed menu, each option chosen in turn: cut,
+// narrower than a copy of it that holds that option alone at its own width
+// and than the controls' line (the most it can take); and on a short
+// screen, where it is as wide as its option, wider than that copy, or under
+// its label where the two fit the line, the label wrapped at its words.
+const menuFaults = (page, short) => page.evaluate((short) => {
+    const menu = document.getElementById('refuse');
+    const label = document.querySelector('label[for="refuse"]');
+    const controls = document.getElementById('controls');
+    const [line, gap] = [controls.clientWidth, parseFloat(getComputedStyle(controls).columnGap)];
+    const box = (element) => element.getBoundingClientRect();
+    const measured = (element, css, content) => {
+        const copy = element.cloneNode(false);
+        copy.removeAttribute('id');
+        copy.style.cssText = `position: absolute; visibility: hidden; ${css}`;
+        copy.append(content);
+        element.after(copy);
+        const { width } = box(copy);
+        copy.remove();
+        return width;
+    };
+    const wrapped = measured(label, 'width: min-content', label.textContent);
+    const chosen = menu.value;
+    const faults = [...menu.options].flatMap((option) => {
+        menu.value = option.value;
+        const needed = measured(menu, 'width: auto; max-width: none; field-sizing: fixed', option.cloneNode(true));
+        const shown = box(menu).width;
+        const beside = box(label).bottom > box(menu).top && box(menu).bottom > box(label).top;
+        const said = `"${option.textContent}" ${shown.toFixed(0)} px wide, needing ${needed.toFixed(0)}`;
+        return [[shown + 1 < Math.min(needed, line), 'cut'], [short && shown > needed + 1, 'wider'],
+            [short && !beside && wrapped + gap + needed <= line, 'under its label']]
+            .filter(([wrong]) => wrong).map(([, what]) => `${said}: ${what}`);
+    });
+    menu.value = chosen;
+    return faults;
+}, short);
+
 // What a screen reader is told of one element.
 const told = async (page, selector) => page.accessibility.snapshot({ root: await page.$(selector) });
 
@@ -1382,12 +1419,18 @@ async function checkReaders() {
     // and two lines either side of it, the whole drawing and the innermost
     // call with its variables are on the screen together at every step. The
     // glossary starts open only where it and the controls fit the screen:
-    // not on a phone, nor at the projector.
+    // not on a phone, nor at the projector. The closed menu shows each option
+    // chosen whole where its line can hold it, and on a short screen takes no
+    // more room than that, beside its label where the two fit: the page's
+    // options, and there those of the mistake whose runs go wrong the most,
+    // marked (a wide screen's menu keeps its width as the marks come).
     const screens = await newPage('every screen');
+    const marking = table.reduce((most, row) => (row.wrong.length > most.wrong.length ? row : most)).name;
     for (const [width, height, zoom = 1] of [[1280, 800], [1024, 768], [812, 375], [768, 432], [640, 400, 2],
         [375, 812], [320, 568]]) {
         await screens.setViewport({ width, height, deviceScaleFactor: zoom });
         const projector = width === 1024 && height === 768;
+        const short = height <= 512 && width >= 576; // page.css's short screen
         for (const language of languages) {
             for (const refuse of cases) {
                 const where = `${width} x ${height}, ${language}, refuse ${refuse}`;
@@ -1435,6 +1478,11 @@ async function checkReaders() {
                 }, projector);
                 same(found.slice(0, 3), [], `${where}`);
             }
+            same((await menuFaults(screens, short)).slice(0, 3), [], `${width} x ${height}, ${language}: the closed menu`);
+            if (!short) continue;
+            await screens.goto(`${base}faulty/${marking}/index.html?lang=${language}`);
+            await screens.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
+            same((await menuFaults(screens, short)).slice(0, 3), [], `${width} x ${height}, ${language}, ${marking}: the closed menu, marked`);
         }
     }
     await screens.close();
@@ -1881,8 +1929,9 @@ async function checkEditor() {
     // An edit typed into the page and run: compiled in the page by the
     // compiler that it fetches at the first Run (its size said first), the
     // run stepped; the compiler's errors and the sizeof named at their lines;
-    // an edit that does not compile leaves the earlier run; the edit kept
-    // over a reload until the program's own text is restored; Stop.
+    // an edit that does not compile leaves the earlier run; a step taken
+    // before an edit's run is ready marks its line in the edit's source; the
+    // edit kept over a reload until the program's own text is restored; Stop.
     const editor = await newPage('the editor');
     await editor.setViewport({ width: 1280, height: 900 });
     await editor.goto(`${base}index.html?refuse=1`);
@@ -1961,7 +2010,19 @@ async function checkEditor() {
     // shows it, the compiler's syntax tree does.
     await editor.click('#restore');
     await typeOver('std::malloc(static_cast<std::size_t>(r) * sizeof(int *))', 'std::malloc(static_cast<std::size_t>(r) * sizeof(int))');
+    // The step shown taken again as soon as the edit's source is shown, while
+    // the run shown is still the earlier one: its line marked in that source.
+    await editor.evaluate(() => new MutationObserver((changes, observer) => {
+        observer.disconnect();
+        const entry = document.querySelector('#history button[aria-current]');
+        entry.click();
+        window.remarked = [Number(/^line (\d+):/.exec(entry.textContent)?.[1]),
+            [...document.getElementById('source').children].findIndex((line) => line.hasAttribute('aria-current')) + 1];
+    }).observe(document.getElementById('source'), { childList: true }));
     lab = await runEdit();
+    const [stepLine, markedLine] = await editor.evaluate(() => window.remarked);
+    check(stepLine > 0 && markedLine === stepLine,
+        `the step shown taken again once the edit's source is in: line ${markedLine} marked, of line ${stepLine}`);
     await editor.waitForFunction(() => document.getElementById('compiler').textContent.includes('sizeof('), { timeout: 60000 });
     lab = await labText();
     const arraySaid = `Line ${lines.array}: warning: malloc asks here for sizeof(int) per element, but its result is cast to int **, ` +
