@@ -1422,8 +1422,8 @@ async function checkReaders() {
     // not on a phone, nor at the projector. The closed menu shows each option
     // chosen whole where its line can hold it, and on a short screen takes no
     // more room than that, beside its label where the two fit: the page's
-    // options, and there those of the mistake whose runs go wrong the most,
-    // marked (a wide screen's menu keeps its width as the marks come).
+    // options, and those of the mistake whose runs go wrong the most,
+    // marked.
     const screens = await newPage('every screen');
     const marking = table.reduce((most, row) => (row.wrong.length > most.wrong.length ? row : most)).name;
     for (const [width, height, zoom = 1] of [[1280, 800], [1024, 768], [812, 375], [768, 432], [640, 400, 2],
@@ -1479,7 +1479,6 @@ async function checkReaders() {
                 same(found.slice(0, 3), [], `${where}`);
             }
             same((await menuFaults(screens, short)).slice(0, 3), [], `${width} x ${height}, ${language}: the closed menu`);
-            if (!short) continue;
             await screens.goto(`${base}faulty/${marking}/index.html?lang=${language}`);
             await screens.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
             same((await menuFaults(screens, short)).slice(0, 3), [], `${width} x ${height}, ${language}, ${marking}: the closed menu, marked`);
