@@ -483,14 +483,22 @@ function wordsAt(at) {
 
 // The words of each step of the run shown, and where the boxes' items
 // stand, made whenever the page is idle, as many as its idle time holds,
-// for a held key's first pass through the run to find; and the drawing
-// rehearsed.
+// for a held key's first pass through the run to find; and the first step
+// of each kind that the run has rehearsed, one each time.
 function sayAhead() {
     const steps = result.steps;
     const idle = (then) => (window.requestIdleCallback ? requestIdleCallback(then)
         : setTimeout(() => { const end = performance.now() + 4; then({ timeRemaining: () => end - performance.now() }); }));
     idle(() => ['history', 'source'].forEach((id) => placesOf($(id))));
-    idle(() => result?.steps === steps && rehearse());
+    const firsts = new Map();
+    steps.forEach((item, i) => firsts.has(item.kind) || firsts.set(item.kind, i + 1));
+    const rehearsed = [...firsts.values(), steps.length];
+    const next = () => {
+        if (result?.steps !== steps || rehearsed.length === 0) return;
+        rehearse(rehearsed.shift());
+        idle(next);
+    };
+    idle(next);
     let at = 1;
     const some = (deadline) => {
         if (result?.steps !== steps) return;
@@ -500,19 +508,16 @@ function sayAhead() {
     if (steps.length > 0) idle(some);
 }
 
-// The drawing and the stack of the first step of each kind that the run
-// shown has, made and laid out, then the step shown's made again, in one
-// task, so that none of it is painted: the first such step that the
-// reader takes finds the code that makes it compiled, and its styles and
-// its text's shapes worked out.
-function rehearse() {
-    const firsts = new Map();
-    result.steps.forEach((item, i) => firsts.has(item.kind) || firsts.set(item.kind, i + 1));
-    for (const at of [...firsts.values(), result.steps.length, step]) {
-        draw($('drawing'), result.steps, at, drawnFor ?? undefined);
-        showStack(wordsAt(at).frames);
-        void document.body.offsetHeight;
-    }
+// Step `at`'s drawing and stack made and laid out, then the step shown's
+// made again, in one task, so that none of it is painted: the first step
+// like it that the reader takes finds the code that makes it compiled, and
+// its styles and its text's shapes worked out.
+function rehearse(at) {
+    draw($('drawing'), result.steps, at, drawnFor ?? undefined);
+    showStack(wordsAt(at).frames);
+    void document.body.offsetHeight;
+    draw($('drawing'), result.steps, step, drawnFor ?? undefined);
+    showStack(wordsAt(step).frames);
 }
 
 // Shows step `to` of the run shown; a step the reader takes ends what the
