@@ -2,8 +2,9 @@
 // by event and by line takes while an arrow key is held and, in a trace,
 // where that time goes (script, style, layout, and the paint after), and how
 // many bytes one load fetches, in Chromium with its CPU slowed 4 times (the
-// DevTools protocol's Emulation.setCPUThrottlingRate). The editor's are
-// bench/lab.mjs's.
+// DevTools protocol's Emulation.setCPUThrottlingRate); then the steps again,
+// and a stretch of script both ways, with the CPU not slowed, to show what
+// the slowing makes of each. The editor's are bench/lab.mjs's.
 //
 // Its command line is bench/figures.mjs's.
 import { bench, median, opened } from './figures.mjs';

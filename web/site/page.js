@@ -484,7 +484,7 @@ function wordsAt(at) {
 // The words of each step of the run shown, and where the boxes' items
 // stand, made whenever the page is idle, as many as its idle time holds,
 // for a held key's first pass through the run to find; and the first step
-// of each kind that the run has rehearsed, one each time.
+// of each kind that the run has rehearsed, as many as its idle time holds.
 function sayAhead() {
     const steps = result.steps;
     const idle = (then) => (window.requestIdleCallback ? requestIdleCallback(then)
@@ -493,10 +493,10 @@ function sayAhead() {
     const firsts = new Map();
     steps.forEach((item, i) => firsts.has(item.kind) || firsts.set(item.kind, i + 1));
     const rehearsed = [...firsts.values(), steps.length];
-    const next = () => {
-        if (result?.steps !== steps || rehearsed.length === 0) return;
-        rehearse(rehearsed.shift());
-        idle(next);
+    const next = (deadline) => {
+        if (result?.steps !== steps) return;
+        do rehearse(rehearsed.shift()); while (rehearsed.length > 0 && deadline.timeRemaining() > 8);
+        if (rehearsed.length > 0) idle(next);
     };
     idle(next);
     let at = 1;
