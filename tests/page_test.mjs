@@ -374,7 +374,11 @@ const clashes = (page) => page.evaluate(() => {
 // and than the controls' line (the most it can take); and on a short
 // screen, where it is as wide as its option, wider than that copy, or under
 // its label where the two fit the line, the label wrapped at its words.
-const menuFaults = (page, short) => page.evaluate((short) => {
+const menuFaults = (page) => page.evaluate(() => {
+    // A short screen as page.css has it: its one rule on the screen's height.
+    const rule = [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules])
+        .find((r) => r instanceof CSSMediaRule && r.conditionText.includes('max-height'));
+    const short = matchMedia(rule.conditionText).matches;
     const menu = document.getElementById('refuse');
     const label = document.querySelector('label[for="refuse"]');
     const controls = document.getElementById('controls');
@@ -404,7 +408,7 @@ const menuFaults = (page, short) => page.evaluate((short) => {
     });
     menu.value = chosen;
     return faults;
-}, short);
+});
 
 // What a screen reader is told of one element.
 const told = async (page, selector) => page.accessibility.snapshot({ root: await page.$(selector) });
@@ -1430,7 +1434,6 @@ async function checkReaders() {
         [375, 812], [320, 568]]) {
         await screens.setViewport({ width, height, deviceScaleFactor: zoom });
         const projector = width === 1024 && height === 768;
-        const short = height <= 512 && width >= 576; // page.css's short screen
         for (const language of languages) {
             for (const refuse of cases) {
                 const where = `${width} x ${height}, ${language}, refuse ${refuse}`;
@@ -1478,10 +1481,10 @@ async function checkReaders() {
                 }, projector);
                 same(found.slice(0, 3), [], `${where}`);
             }
-            same((await menuFaults(screens, short)).slice(0, 3), [], `${width} x ${height}, ${language}: the closed menu`);
+            same((await menuFaults(screens)).slice(0, 3), [], `${width} x ${height}, ${language}: the closed menu`);
             await screens.goto(`${base}faulty/${marking}/index.html?lang=${language}`);
             await screens.waitForFunction(() => document.body.dataset.tried === 'all', { timeout: 60000 });
-            same((await menuFaults(screens, short)).slice(0, 3), [], `${width} x ${height}, ${language}, ${marking}: the closed menu, marked`);
+            same((await menuFaults(screens)).slice(0, 3), [], `${width} x ${height}, ${language}, ${marking}: the closed menu, marked`);
         }
     }
     await screens.close();
