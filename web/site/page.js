@@ -448,10 +448,13 @@ function showFrames() {
 const framesOf = (item) => (item?.stack ?? []).map(({ name, line, variables }) =>
     [name, line, variables.map((v) => valued(v, item)).join(', ')]);
 
+// Step `at`'s drawing, at the width that its box gives it.
+const drawAt = (at) => draw($('drawing'), result.steps, at, drawnFor ?? undefined);
+
 // The drawing and its words; draw redraws only what the step changed (most
 // lines, nothing).
 function showDrawing() {
-    draw($('drawing'), result.steps, step, drawnFor ?? undefined);
+    drawAt(step);
     scrollable();
     put('drawing-text', wordsAt(step).drawing);
 }
@@ -482,30 +485,29 @@ function wordsAt(at) {
 }
 
 // The words of each step of the run shown, and where the boxes' items
-// stand, made whenever the page is idle, as many as its idle time holds,
-// for a held key's first pass through the run to find; and the first step
-// of each kind that the run has rehearsed, as many as its idle time holds.
+// stand, made whenever the page is idle, for a held key's first pass
+// through the run to find; and the first step of each kind that the run
+// has rehearsed. Each is done as many at a time as the idle time holds.
 function sayAhead() {
     const steps = result.steps;
     const idle = (then) => (window.requestIdleCallback ? requestIdleCallback(then)
         : setTimeout(() => { const end = performance.now() + 4; then({ timeRemaining: () => end - performance.now() }); }));
+    // `work` done while `more` says so and `spare` ms of idle time are left.
+    const whileIdle = (more, work, spare) => {
+        const some = (deadline) => {
+            if (result?.steps !== steps) return;
+            do work(); while (more() && deadline.timeRemaining() > spare);
+            if (more()) idle(some);
+        };
+        if (more()) idle(some);
+    };
     idle(() => ['history', 'source'].forEach((id) => placesOf($(id))));
     const firsts = new Map();
     steps.forEach((item, i) => firsts.has(item.kind) || firsts.set(item.kind, i + 1));
     const rehearsed = [...firsts.values(), steps.length];
-    const next = (deadline) => {
-        if (result?.steps !== steps) return;
-        do rehearse(rehearsed.shift()); while (rehearsed.length > 0 && deadline.timeRemaining() > 8);
-        if (rehearsed.length > 0) idle(next);
-    };
-    idle(next);
+    whileIdle(() => rehearsed.length > 0, () => rehearse(rehearsed.shift()), 8);
     let at = 1;
-    const some = (deadline) => {
-        if (result?.steps !== steps) return;
-        do wordsAt(at++); while (at <= steps.length && deadline.timeRemaining() > 1);
-        if (at <= steps.length) idle(some);
-    };
-    if (steps.length > 0) idle(some);
+    whileIdle(() => at <= steps.length, () => wordsAt(at++), 1);
 }
 
 // Step `at`'s drawing and stack made and laid out, then the step shown's
@@ -513,11 +515,11 @@ function sayAhead() {
 // like it that the reader takes finds the code that makes it compiled, and
 // its styles and its text's shapes worked out.
 function rehearse(at) {
-    draw($('drawing'), result.steps, at, drawnFor ?? undefined);
+    drawAt(at);
     showStack(wordsAt(at).frames);
     void document.body.offsetHeight;
-    draw($('drawing'), result.steps, step, drawnFor ?? undefined);
-    showStack(wordsAt(step).frames);
+    drawAt(step);
+    showFrames();
 }
 
 // Shows step `to` of the run shown; a step the reader takes ends what the
